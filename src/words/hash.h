@@ -1,0 +1,143 @@
+// The word table: commands, system words, labels, variables, objects, imported
+// functions and dictionaries, in 256 buckets by the byte sum of the name.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "words/text.h"
+
+namespace tama {
+
+enum TWordKind : uint8_t {
+  wkCommand = 0,
+  wkLabel = 2,
+  wkVariable = 3,
+  wkObject = 4,
+  wkDllFunction = 5,
+  wkHash = 6,
+};
+
+// A plain error of the word table (the run loop turns it into a run-time error).
+class TWordError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class THash;
+struct TCsvCacheBase;  // a parsed form of a variable's value, kept by the element readers
+
+class THashNode {
+ public:
+  THashNode() = default;
+  // The full form.
+  THashNode(std::string name, bool prot, TPos link, TWordKind kind, int32_t id, std::string tag, std::string value,
+            std::string pattern);
+  // The short form: a variable with empty tag and pattern and no link.
+  THashNode(std::string name, bool prot, int32_t id, std::string value);
+  THashNode(const THashNode&) = delete;
+  THashNode& operator=(const THashNode&) = delete;
+  ~THashNode();
+
+  // Copies every field but the name; a dictionary is copied whole.
+  void CopyFrom(const THashNode& other);
+
+  std::string Name;
+  std::string Tag;
+  TWordKind Kind = wkVariable;
+  int32_t Id = 0;
+  bool Protected = false;
+  TPos Link;                    // a label's entry position
+  std::unique_ptr<THash> Dict;  // the dictionary of a wkHash word
+  void* Native = nullptr;       // an imported function's entry point
+
+  const std::string& Value() const { return value_; }
+  void SetValue(std::string v) {
+    value_ = std::move(v);
+    cache_.reset();
+  }
+  // Gives the value for changing in place; drops what was derived from it.
+  std::string& MutableValue() {
+    cache_.reset();
+    return value_;
+  }
+
+  const std::string& Pattern() const { return pattern_; }
+  void SetPattern(std::string p) {
+    pattern_ = std::move(p);
+    slots_.clear();
+    slotsParsed_ = false;
+  }
+  // The particles of the pattern's slots, in order (parsed once).
+  const std::vector<std::string>& Slots() const;
+
+  // A parsed form of the value kept for fast element access; dropped whenever
+  // the value changes.
+  std::shared_ptr<TCsvCacheBase>& Cache() { return cache_; }
+
+ private:
+  std::string value_;
+  std::string pattern_;
+  mutable std::vector<std::string> slots_;
+  mutable bool slotsParsed_ = false;
+  std::shared_ptr<TCsvCacheBase> cache_;
+};
+
+struct TCsvCacheBase {
+  virtual ~TCsvCacheBase() = default;
+};
+
+using THashNodeRef = std::shared_ptr<THashNode>;
+
+// Okurigana folding: a run of hiragana after a non-hiragana double-byte
+// character is dropped (繰り返す -> 繰返). Writes into out; returns its length.
+std::string FoldOkurigana(std::string_view name);
+// Folds into a caller's buffer when it fits (no allocation); returns the view.
+std::string_view FoldOkurigana(std::string_view name, char* buf, size_t cap);
+
+// The bucket of a name: the sum of its bytes modulo 256 (up to a zero byte).
+uint8_t BucketOf(std::string_view name);
+
+class THash {
+ public:
+  THash() = default;
+  THash(const THash&) = delete;
+  THash& operator=(const THash&) = delete;
+
+  int32_t Count() const { return count_; }
+  // Adds a node, replacing an unprotected node of the same name in place;
+  // raises TWordError for a protected one. Returns the new count (-1 for nil).
+  int32_t Add(THashNodeRef node);
+  THashNode* Find(std::string_view name, bool fold) const;
+  THashNodeRef FindRef(std::string_view name, bool fold) const;
+  std::string FindValue(std::string_view name, bool fold) const;
+  int32_t Remove(std::string_view name, bool fold);
+  void Clear();
+  void LoadFromText(std::string_view text);
+  std::string KeysText() const;
+  std::string DumpText() const;
+  std::vector<THashNodeRef> Nodes() const;
+  // Visits every node in enumeration order (bucket 0..255, insertion order).
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& bucket : buckets_)
+      for (const auto& n : bucket) f(*n);
+  }
+  // A deep copy of the whole table.
+  std::unique_ptr<THash> Clone() const;
+
+ private:
+  const THashNodeRef* Slot(std::string_view name) const;
+  bool RemoveExact(std::string_view name);
+  std::array<std::vector<THashNodeRef>, 256> buckets_;
+  int32_t count_ = 0;
+};
+
+// Trims spaces and control characters (bytes <= 0x20) from both ends.
+std::string_view TrimControl(std::string_view s);
+
+}  // namespace tama
