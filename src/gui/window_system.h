@@ -1,0 +1,90 @@
+// The window system as the core sees it: the interface a view module (the
+// shared library loaded on first use) implements, and the callbacks the core
+// gives it. Header only, with no toolkit: the module reaches the interpreter
+// only through IViewSink, and the core reaches the toolkit only through
+// IWindowSystem and IWindowView.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/event_loop.h"
+#include "gui/model.h"
+
+namespace tama::gui {
+
+// What the view reports and reads. Every user action takes the path of
+// gui/user.h: the model changes first, then the object's event is raised.
+// Texts are Shift-JIS.
+class IViewSink {
+ public:
+  virtual ~IViewSink() = default;
+  // the live record of an object (null when there is none)
+  virtual const TObjNode* Node(int number) = 0;
+  // the text 表示 has drawn on 母艦's picture layer, in drawing order
+  virtual const std::vector<TGuiState::TDrawnText>& DrawnText() = 0;
+  // 母艦's background colour (0x00BBGGRR)
+  virtual int64_t MainBackground() = 0;
+  // 母艦 is shown (a program that shows it itself starts with it hidden)
+  virtual bool MainShown() = 0;
+
+  virtual void Click(int number, bool doubleClick) = 0;
+  virtual void Type(int number, const std::string& text) = 0;
+  virtual void SelectItem(int number, int index) = 0;
+  virtual void Check(int number, bool on) = 0;
+  virtual void Scroll(int number, int position) = 0;
+  virtual void Page(int number, int page) = 0;
+  virtual void TreeSelect(int number, int index) = 0;
+  virtual void Cell(int number, int row, int col) = 0;
+  // slot: kSlotMouseDown, kSlotMouseUp, kSlotMouseMove; modifiers: TModifier bits
+  virtual void Mouse(int number, int slot, int x, int y, unsigned modifiers) = 0;
+  // slot: kSlotKeyDown, kSlotKeyUp; code: the virtual-key number
+  virtual void Key(int number, int slot, int code, unsigned modifiers) = 0;
+  virtual void Resize(int number, int width, int height) = 0;
+  virtual void MoveWindow(int number, int x, int y) = 0;
+  virtual void Close(int number) = 0;
+};
+
+// The view: mirrors every change of the model in widgets.
+class IWindowView {
+ public:
+  virtual ~IWindowView() = default;
+  virtual void Created(const TObjNode& node) = 0;
+  virtual void Changed(const TObjNode& node) = 0;
+  virtual void Destroyed(const TObjNode& node) = 0;
+  // 母艦's picture layer has new drawing (表示, 画面クリア)
+  virtual void MainDrawn() = 0;
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+  virtual int64_t Handle(const TObjNode& node) = 0;
+  virtual bool Focus(const TObjNode& node) = 0;
+  // A scripted step delivered as toolkit input at the object's widget (see
+  // TView::Inject); false when the view does not take it.
+  virtual bool Inject(const std::string& verb, const TObjNode& node, const std::vector<std::string>& args) = 0;
+  // A PNG of 母艦's client area; false with the reason.
+  virtual bool Shot(const std::string& file, std::string& error) = 0;
+};
+
+// The toolkit: its application object, its event loop, the view.
+class IWindowSystem {
+ public:
+  virtual ~IWindowSystem() = default;
+  // Starts the toolkit; false (with the reason, UTF-8) when no window can be
+  // opened. `interactive`: the run ends only when 母艦 closes (without
+  // scripted events), so the loop always has something that can happen.
+  virtual bool Start(bool interactive, std::string& error) = 0;
+  // The event loop driven by the toolkit (valid after Start).
+  virtual TEventLoop* Loop() = 0;
+  // The view (one per run) reporting to the sink.
+  virtual IWindowView* MakeView(IViewSink* sink) = 0;
+  // A message box (言う); texts Shift-JIS.
+  virtual void Message(const std::string& text, const std::string& caption) = 0;
+  // The run has ended: the windows and the application object go.
+  virtual void Finish() = 0;
+};
+
+}  // namespace tama::gui
+
+// The entry of the qt module: the window system, or null when the module was
+// built from other sources or with other flags than the run-time.
+extern "C" tama::gui::IWindowSystem* tama_module_qt(const char* buildId);
