@@ -24,8 +24,9 @@ namespace {
 constexpr std::string_view kHandleValue = "\\FILE_HANDLE";
 
 support::TTextFileStream* StreamOf(TTamaBase& t, const THashNode& w) {
-  if (w.Value() != kHandleValue || !t.fileState) return nullptr;
-  auto& handles = t.fileState->handles;
+  TFileState* fs = t.slots.Find<TFileState>();
+  if (w.Value() != kHandleValue || !fs) return nullptr;
+  auto& handles = fs->handles;
   if (w.Id < 0 || static_cast<size_t>(w.Id) >= handles.size()) return nullptr;
   support::TTextFileStream* s = handles[static_cast<size_t>(w.Id)].get();
   return s && s == w.Native ? s : nullptr;
@@ -62,7 +63,7 @@ support::TTextFileStream& WordStream(TTamaBase& t, THashNode& w) {
 }
 
 void Close(TTamaBase& t, THashNode& w) {
-  auto& slot = t.fileState->handles[static_cast<size_t>(w.Id)];
+  auto& slot = Files(t).handles[static_cast<size_t>(w.Id)];
   slot.reset();
   w.Native = nullptr;
 }

@@ -39,6 +39,9 @@ struct TDdeTopic {
 }  // namespace
 
 struct TDdeState {
+  explicit TDdeState(TEventLoop* l) : loop(l) {}
+  TDdeState(const TDdeState&) = delete;
+  TDdeState& operator=(const TDdeState&) = delete;
   TEventLoop* loop = nullptr;
   int count = 0;  // topics made; never decreases
   std::vector<TDdeTopic> topics;
@@ -56,11 +59,7 @@ struct TDdeState {
 namespace {
 
 TDdeState& Dde(TTamaBase& t) {
-  if (!t.ddeState) {
-    t.ddeState = std::make_shared<TDdeState>();
-    t.ddeState->loop = t.host.Loop();
-  }
-  return *t.ddeState;
+  return t.State<TDdeState>(t.host.Loop());
 }
 
 std::string ErrorText(std::string_view service, std::string_view topic, std::string_view what) {

@@ -31,10 +31,9 @@ struct TFtpState {
   bool active = false, ascii = false;
 };
 
-TFtpState& Ftp() {
-  static TFtpState state;
-  return state;
-}
+// The session of the run, with its password: made at the first FTP command
+// and closed with the run.
+TFtpState& Ftp(TTamaBase& t) { return t.State<TFtpState>(); }
 
 // Bytes of a URL path: unreserved ones and "/" as they are, the rest %XX.
 std::string UrlPath(std::string_view path) { return textops::PercentEncode(path, "-._~/"); }
@@ -91,19 +90,19 @@ net::TRequest Request(const TFtpState& s, std::string url) {
 }
 
 void CheckConnected(TTamaBase& t) {
-  if (!Ftp().connected || !Ftp().session) t.Raise("FTPで接続が確立されていません。");
+  if (!Ftp(t).connected || !Ftp(t).session) t.Raise("FTPで接続が確立されていません。");
 }
 
 // A remote name with a line break would send further commands.
 bool BadName(std::string_view name) { return name.empty() || support::HasLineBreak(name) || name.find('\0') != std::string_view::npos; }
 
 net::TReply RunFtp(TTamaBase& t, const net::TRequest& r, net::TTransferControl& control, std::string_view message) {
-  return Run(t, *Ftp().session, r, control, message);
+  return Run(t, *Ftp(t).session, r, control, message);
 }
 
 // One command sent in the current folder (RNFR/RNTO, DELE, MKD, RMD, SITE).
 net::TReply Command(TTamaBase& t, std::vector<std::string> commands, std::string_view message) {
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   net::TRequest r = Request(s, FolderUrl(s, s.folder));
   r.noBody = true;
   r.quote = std::move(commands);
@@ -115,7 +114,7 @@ net::TReply Command(TTamaBase& t, std::vector<std::string> commands, std::string
 
 // A listing of the current folder with the command.
 std::string Listing(TTamaBase& t, const std::string& command, std::string_view message) {
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   net::TRequest r = Request(s, FolderUrl(s, s.folder));
   r.customRequest = command;
   net::TTransferControl control;
@@ -128,7 +127,7 @@ std::string Listing(TTamaBase& t, const std::string& command, std::string_view m
 }  // namespace
 
 void FtpSetsuzoku(TTamaBase& t, int) {
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   if (s.session) {
     s.session.reset();
     s.connected = false;
@@ -157,7 +156,7 @@ void FtpSetsuzoku(TTamaBase& t, int) {
 }
 
 void FtpSetsudan(TTamaBase& t, int) {
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   s.session.reset();  // QUIT
   s.connected = false;
 }
@@ -175,7 +174,7 @@ void FtpUpload(TTamaBase& t, int) {
     if (fd >= 0) ::close(fd);
     t.Raise(failed);
   }
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   net::TRequest r = Request(s, FileUrl(s, remote));
   r.upload = true;
   r.uploadFd = fd;
@@ -203,7 +202,7 @@ void FtpDownload(TTamaBase& t, int) {
   struct stat st;
   // overwriting is not allowed
   if (::lstat(native.c_str(), &st) == 0) t.Raise(failed);
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   net::TTransferControl control;
   const std::string message = local + "をダウンロード中";
   TProgressScope progress(t, message, &control);
@@ -227,7 +226,7 @@ void FtpFilemeiHenkou(TTamaBase& t, int) {
 
 void FtpTensouMode(TTamaBase& t, int) {
   const std::string mode = t.PopArgValue();
-  Ftp().ascii = textops::Find(mode, "バイナリ") == std::string::npos;
+  Ftp(t).ascii = textops::Find(mode, "バイナリ") == std::string::npos;
 }
 
 void FtpSagyouFolder(TTamaBase& t, int) {
@@ -235,7 +234,7 @@ void FtpSagyouFolder(TTamaBase& t, int) {
   CheckConnected(t);
   const std::string failed = "\"" + folder + "\"へのFTPフォルダ変更に失敗";
   if (BadName(folder)) t.Raise(failed);
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   const std::string target = Normalized(Join(s.folder, folder));
   net::TRequest r = Request(s, FolderUrl(s, target));
   r.noBody = true;
@@ -249,7 +248,7 @@ void FtpSagyouFolder(TTamaBase& t, int) {
 
 void FtpOyaFolderIdou(TTamaBase& t, int) {
   CheckConnected(t);
-  TFtpState& s = Ftp();
+  TFtpState& s = Ftp(t);
   const std::string target = Normalized(s.folder + "/..");
   net::TRequest r = Request(s, FolderUrl(s, target));
   r.noBody = true;
@@ -266,7 +265,7 @@ void FtpFolderSakusei(TTamaBase& t, int) {
   const std::string failed = "\"" + folder + "\"へのFTPフォルダ作成に失敗。";
   if (BadName(folder)) t.Raise(failed);
   const net::TReply reply = Command(t, {"MKD " + folder}, folder + " へFTPフォルダ作成");
-  if (reply.outcome != net::TOutcome::kOk) t.Raise(failed + Masked(reply.error, Ftp().password));
+  if (reply.outcome != net::TOutcome::kOk) t.Raise(failed + Masked(reply.error, Ftp(t).password));
 }
 
 void FtpFileSakujo(TTamaBase& t, int) {

@@ -1,4 +1,4 @@
-// HTTPダウンロード and HTTPポスト on one session for the process (its cookies
+// HTTPダウンロード and HTTPポスト on one session for the run (its cookies
 // last for the run).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,24 +26,23 @@ struct THttpState {
   bool posted = false;
 };
 
-THttpState& Http() {
-  static THttpState state;
-  return state;
-}
+// The session of the run (its cookies last for the run), made at the first
+// request.
+THttpState& Http(TTamaBase& t) { return t.State<THttpState>(); }
 
 net::ISession& HttpSession(TTamaBase& t, std::string_view command) {
   net::INetClient& client = Client(t, command);
-  THttpState& h = Http();
+  THttpState& h = Http(t);
   if (!h.session) h.session = client.NewSession();
   return *h.session;
 }
 
-net::TRequest HttpRequest(const std::string& url) {
+net::TRequest HttpRequest(TTamaBase& t, const std::string& url) {
   net::TRequest r;
   r.url = url;
   r.userAgent = "Mozilla/3.0 (compatible; Indy Library)";
   r.headers = {"Accept: text/html, */*",
-               std::string("Content-Type: ") + (Http().posted ? "application/x-www-form-urlencoded" : "text/html")};
+               std::string("Content-Type: ") + (Http(t).posted ? "application/x-www-form-urlencoded" : "text/html")};
   r.failOnError = true;
   r.maxRedirects = 10;
   return r;
@@ -106,7 +105,7 @@ void HttpDownload(TTamaBase& t, int) {
   Pump(t);
   TReplacingFile out(support::NativePath(file));
   if (!out.Open()) t.Raise(failure);
-  net::TRequest r = HttpRequest(url);
+  net::TRequest r = HttpRequest(t, url);
   r.downloadFd = out.Fd();
   const net::TReply reply = Run(t, session, r, control, message);
   if (reply.outcome != net::TOutcome::kOk || !out.Commit()) t.Raise(failure);
@@ -123,8 +122,8 @@ void HttpPost(TTamaBase& t, int) {
   const std::string message = "\"" + shown + "\" よりHTTPポスト中";
   TProgressScope progress(t, message, &control);
   Pump(t);
-  Http().posted = true;
-  net::TRequest r = HttpRequest(url);
+  Http(t).posted = true;
+  net::TRequest r = HttpRequest(t, url);
   r.post = true;
   // the values %-encoded as URL query values take them (space as %20)
   r.postFields = support::FormBody(form, [](const std::string& v) { return textops::PercentEncode(v, "-._~"); });

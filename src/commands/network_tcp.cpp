@@ -53,6 +53,7 @@ struct TTcpConn {
 // What the interpreter keeps for the TCP commands; it lives as long as the
 // interpreter state, and the sockets with it.
 struct TSocketState {
+  explicit TSocketState(TEventLoop* l) : loop(l) {}
   TEventLoop* loop = nullptr;
   std::string state;  // the TCP state text
 
@@ -98,11 +99,7 @@ struct TSocketState {
 namespace {
 
 TSocketState& Sockets(TTamaBase& t) {
-  if (!t.socketState) {
-    t.socketState = std::make_shared<TSocketState>();
-    t.socketState->loop = t.host.Loop();
-  }
-  return *t.socketState;
+  return t.State<TSocketState>(t.host.Loop());
 }
 
 int64_t RealNow() {

@@ -323,8 +323,7 @@ static const TCommandFamily kFamily = {"office", kDefs, std::size(kDefs)};
 const TCommandFamily& OfficeFamily() { return kFamily; }
 
 TOfficeState& Office(TTamaBase& t) {
-  if (!t.officeState) t.officeState = std::make_shared<TOfficeState>();
-  return *t.officeState;
+  return t.State<TOfficeState>();
 }
 
 std::string_view OfficeCommandName(int id) {

@@ -102,12 +102,11 @@ void WaveEvent(TTamaBase& t, const media::IPlayer::TEvent& event) {
 }  // namespace
 
 TSoundState& SoundState(TTamaBase& t) {
-  if (!t.soundState) {
-    t.soundState = std::make_shared<TSoundState>();
-    t.soundState->media.onEvent = [&t](const media::IPlayer::TEvent& e) { MediaEvent(t, e); };
-    t.soundState->wave.onEvent = [&t](const media::IPlayer::TEvent& e) { WaveEvent(t, e); };
-  }
-  return *t.soundState;
+  if (TSoundState* s = t.slots.Find<TSoundState>()) return *s;
+  TSoundState& s = t.State<TSoundState>();
+  s.media.onEvent = [&t](const media::IPlayer::TEvent& e) { MediaEvent(t, e); };
+  s.wave.onEvent = [&t](const media::IPlayer::TEvent& e) { WaveEvent(t, e); };
+  return s;
 }
 
 media::IMediaSystem* MediaSystem(std::string& error) {

@@ -31,8 +31,7 @@
 namespace tama {
 
 TSystemState& SystemState(TTamaBase& t) {
-  if (!t.systemState) t.systemState = std::make_shared<TSystemState>();
-  return *t.systemState;
+  return t.State<TSystemState>();
 }
 
 std::string ArgumentErrorMessage(std::string_view command) {

@@ -11,7 +11,7 @@ namespace tama {
 
 class TTamaBase;
 
-// What TTamaBase keeps for these commands; it lives across runs.
+// What a run keeps for these commands (made at their first use).
 struct TSystemState {
   // the open registry key: a root and the path below it, or none
   bool registryOpen = false;

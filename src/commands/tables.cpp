@@ -423,8 +423,7 @@ void Filter(TTamaBase& t, int) {
 
 // The search state of 表検索 of each interpreter.
 TFindCsv& SearchState(TTamaBase& t) {
-  if (!t.tableSearch) t.tableSearch = std::make_shared<TFindCsv>();
-  return *t.tableSearch;
+  return t.State<TFindCsv>();
 }
 
 // 表検索, 表曖昧検索

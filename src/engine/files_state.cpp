@@ -50,8 +50,7 @@ TFileState::~TFileState() {
 }
 
 TFileState& Files(TTamaBase& t) {
-  if (!t.fileState) t.fileState = std::make_shared<TFileState>();
-  return *t.fileState;
+  return t.State<TFileState>();
 }
 
 const std::string& PrivateTempFolder(TTamaBase& t) {
@@ -90,8 +89,9 @@ std::string ResolveForChange(TTamaBase& t, std::string_view name) {
 }
 
 std::string ExtractPackedFile(TTamaBase& t, std::string_view name) {
-  if (!t.fileState || !t.fileState->reader || name.empty()) return {};
-  TFileState& fs = *t.fileState;
+  TFileState* state = t.slots.Find<TFileState>();
+  if (!state || !state->reader || name.empty()) return {};
+  TFileState& fs = *state;
   std::string entry(name);
   const support::TFileMixEntry* found = fs.reader->Find(entry);
   if (!found) {

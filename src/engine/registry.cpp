@@ -9,6 +9,7 @@
 
 #include "engine/system_words.h"
 #include "engine/tama.h"
+#include "frontend/normalize.h"
 #include "sjis/convert.h"
 #include "sjis/sjis.h"
 
@@ -132,6 +133,23 @@ void TTamaBase::RegisterWords(const std::vector<const TCommandFamily*>& families
   for (const char* name : PropertyNames()) foldedProperties.push_back(FoldOkurigana(name));
   BindQuickRefs();
   if (resetObjects) resetObjects(*this);
+}
+
+TTextRef TTamaBase::PrepareRun(const std::vector<const TCommandFamily*>& families) {
+  words.Clear();
+  RegisterWords(families);
+  std::string text = sourceText;
+  try {
+    frontend::NormalizeSource(text);
+  } catch (const frontend::TNormalizeError& e) {
+    currentRow = e.row();
+    Raise(e.what());
+  }
+  TTextRef main = MakeText(text);
+  sourceTexts.assign(1, main);
+  CollectLabels(main, programFileName);
+  Jump({main, main->begin()});
+  return main;
 }
 
 }  // namespace tama

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "engine/command.h"
-#include "engine/error_log.h"
-#include "engine/stack_budget.h"
 #include "engine/host.h"
+#include "engine/run.h"
 #include "support/random.h"
 #include "support/regex_command.h"
 #include "words/hash.h"
@@ -42,17 +41,6 @@ class TQuickRef {
   THashNodeRef node_;
 };
 
-struct TFileState;
-struct TOfficeState;  // commands/office_internal.h
-struct TFindCsv;  // support/csvdb.h
-struct TSystemState;  // commands/system_internal.h
-struct TSocketState;  // commands/network_tcp.cpp
-struct TDdeState;     // commands/network_dde.cpp
-struct TSoundState;   // commands/sound_internal.h
-namespace gui {
-struct TGuiState;  // gui/model.h
-}
-
 // A value as a reader gives it: its text and its type tag.
 struct TValue {
   std::string text;
@@ -64,7 +52,9 @@ struct TValue {
   std::string ItemForm() &&;
 };
 
-class TTamaBase {
+// The interpreter: the word table, the command handlers and the host, and
+// the run it is running (made anew by NewRun).
+class TTamaBase : public TRun {
  public:
   explicit TTamaBase(THost& host);
   ~TTamaBase();
@@ -80,74 +70,20 @@ class TTamaBase {
   std::vector<std::string> commandLine;  // argument 0 is the run-time itself
   std::string programFolder, programPath, runtimePath;
   bool runtimeMode = false, packedSource = false, defaultFile = false;
-  bool debugFlag = false, lineStop = false, stopFlag = false;
+  bool debugFlag = false, lineStop = false;
   // Read plans and block shapes kept with the program texts (speed only).
   bool cachesOn = true;
   int securityLevel = -1;
-  // the packed-file reader, extracted files, file handles and shared blocks
-  // (engine/files_state.h; made on first use, freed with the state)
-  std::shared_ptr<TFileState> fileState;
-  // the running search of 表検索 and 表検索次の値 (made on first use)
-  std::shared_ptr<TFindCsv> tableSearch;
-  // the open registry key and the open INI file (made on first use)
-  std::shared_ptr<TSystemState> systemState;
-  // the TCP client and server, and the DDE server topics (made on first use;
-  // their sockets close with the state)
-  std::shared_ptr<TSocketState> socketState;
-  std::shared_ptr<TDdeState> ddeState;
-  // the players of the sound commands (made on first use)
-  std::shared_ptr<TSoundState> soundState;
-  // the workbook, the document, the database connection and record set of
-  // the office commands (made on first use)
-  std::shared_ptr<TOfficeState> officeState;
-  int textX = 10, textY = 10;
-  int currentRow = 0;
   TRandom random;                // 乱数, RND, 配列シャッフル
   regex::TPatternCache patterns;  // compiled patterns of the 正規表現 commands
 
-  // ---- the cursor ----
-  // `cur` walks the text `curText` keeps alive; nullptr is the nil cursor.
-  const char* cur = nullptr;
-  TTextRef curText;
-  TPos Here() const { return {curText, cur}; }
-  void Jump(const TPos& p) {
-    curText = p.text;
-    cur = p.p;
-  }
-  void StopCursor() {
-    cur = nullptr;
-    curText.reset();
-  }
+  // A new run in place of the current one: everything the run changed
+  // starts afresh (the word table is the interpreter's: RegisterWords fills
+  // it for the run).
+  void NewRun() { static_cast<TRun&>(*this) = TRun(); }
 
-  // ---- words and stacks ----
+  // ---- words ----
   THash words;
-  TStack args;
-  TStack callArgs;
-  TRunControlStack frames;
-  std::string curTag;  // the current type tag
-  bool positional = false;
-  bool omitted = false;
-
-  // ---- errors ----
-  TErrorLog errorLog;  // the error and warning lines of the run
-  bool warnFlag = true;
-  THashNodeRef errorHandler;
-  TPos errorPos;
-  uint64_t sentencesDone = 0;   // commands run to their end
-  uint64_t handlerMark = 0;     // sentencesDone when the error handler was entered last
-  bool handlerEntered = false;
-  bool errorShown = false;  // the error dialog was shown in this run
-  // A limit on the steps of the run loop (0: none); a run that reaches it
-  // stops as one whose stop flag is set. The fuzz driver ends loops with it.
-  uint64_t stepBudget = 0;
-  uint64_t stepsRun = 0;
-  bool BudgetSpent() {
-    if (!stepBudget || ++stepsRun <= stepBudget) return false;
-    stopFlag = true;
-    StopCursor();
-    return true;
-  }
-  THashNodeRef terminationHandler;
 
   // ---- commands ----
   std::vector<TCommandHandler> handlers;  // by command id
@@ -192,8 +128,6 @@ class TTamaBase {
   void AppendContinuation(std::string& item, const char*& p);
   // Runs the cursor until the current level has nothing more to run.
   void RunNestedLabel(THashNode& label);
-  // the levels of nested runs, parenthesised calls and brackets
-  TStackBudget budget;
 
   // ---- binding and dispatch (binding.cpp) ----
   void BindArguments(THashNode& word);
@@ -234,6 +168,11 @@ class TTamaBase {
 
   // ---- registration (registry.cpp) ----
   void RegisterWords(const std::vector<const TCommandFamily*>& families);
+  // The start of a run of the loaded program (sourceText, named
+  // programFileName): the words registered afresh, the text normalised and
+  // its labels collected, the cursor at its start. A normalisation or label
+  // error is raised with its line.
+  TTextRef PrepareRun(const std::vector<const TCommandFamily*>& families);
   // The value of コマンドライン引数; also sets the program folder and path.
   std::string BuildCommandLineValue();
   std::vector<std::string> foldedProperties;  // property names of objects, folded
@@ -256,8 +195,6 @@ class TTamaBase {
   bool CloseRun();
 
   // ---- conditions, cases and jumps (flow.cpp) ----
-  int32_t conditionResult = -1;           // 1 true, 0 false, -1 none (a block was chosen)
-  std::string caseSelector = "~未定義";  // the value given to 条件分岐; the marker while none is pending
   // Reads the then and else blocks at the cursor and runs the one the
   // condition result selects; checkKeyword: the then block needs ならば/なら.
   void Branch(bool checkKeyword);
@@ -296,8 +233,6 @@ class TTamaBase {
   // sentence that ended there has run (before the line stop), while the run
   // goes on.
   void (*lineHook)(TTamaBase& t) = nullptr;
-  // the objects of the user interface (gui/model.h; made on first use)
-  std::shared_ptr<gui::TGuiState> gui;
 
   // A nested run: saves what a run inside the current step would disturb.
   class TNested {

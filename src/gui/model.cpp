@@ -100,8 +100,7 @@ TObjNode* TGuiState::FindByName(std::string_view name) {
 }
 
 TGuiState& Gui(TTamaBase& t) {
-  if (!t.gui) t.gui = std::make_shared<TGuiState>();
-  return *t.gui;
+  return t.State<TGuiState>();
 }
 
 }  // namespace tama::gui

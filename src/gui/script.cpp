@@ -479,7 +479,10 @@ bool LoadScript(TTamaBase& t, const std::string& path, const std::string& name, 
   return true;
 }
 
-TScript* ScriptOf(TTamaBase& t) { return t.gui ? t.gui->script.get() : nullptr; }
+TScript* ScriptOf(TTamaBase& t) {
+  TGuiState* g = t.slots.Find<TGuiState>();
+  return g ? g->script.get() : nullptr;
+}
 
 std::string DumpModel(TTamaBase& t) {
   TGuiState& g = Gui(t);

@@ -531,27 +531,12 @@ int Run(std::vector<std::string>& args, TOwnOptions& own) {
 
 int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families) {
   try {
-    tama.errorLog.Clear();
-    tama.StopCursor();
-    tama.currentRow = 0;
-    tama.textX = tama.textY = 10;
-    tama.words.Clear();
-    tama.RegisterWords(families);
-    std::string text = tama.sourceText;
-    try {
-      frontend::NormalizeSource(text);
-    } catch (const frontend::TNormalizeError& e) {
-      tama.currentRow = e.row();
-      tama.Raise(e.what());
-    }
+    // the run is the one made with the interpreter: start-up has chosen and
+    // loaded its program
+    TTextRef main = tama.PrepareRun(families);
     // a program that shows its window itself (母艦浮上 anywhere in its text)
     // starts with it hidden
-    gui::Gui(tama).mainShown = text.find("母艦浮上") == std::string::npos;
-    TTextRef main = MakeText(text);
-    tama.sourceTexts.clear();
-    tama.sourceTexts.push_back(main);
-    tama.CollectLabels(main, tama.programFileName);
-    tama.Jump({main, main->begin()});
+    gui::Gui(tama).mainShown = main->view().find("母艦浮上") == std::string_view::npos;
   } catch (const std::exception& e) {
     tama.host.ShowErrorDialog(tama.errorLog.Text());
     return 1;

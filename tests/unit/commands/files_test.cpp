@@ -39,7 +39,7 @@ class FileCommands : public TRunFixture {
     setenv("XDG_DATA_HOME", (dir_ + "/xdg").c_str(), 1);
   }
   ~FileCommands() override {
-    tama.fileState.reset();
+    tama.slots.Drop<TFileState>();
     (void)!chdir(oldCwd_.c_str());
     unsetenv("XDG_DATA_HOME");
     std::system(("chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'").c_str());
@@ -328,7 +328,7 @@ TEST_F(FileCommands, PackedResourcesAreExtractedToThePrivateFolder) {
   for (const std::string& f : Files(tama).extracted) EXPECT_EQ(f.rfind(temp, 0), 0u) << f;
   EXPECT_FALSE(Exists("../escape.txt"));
   // the private folder and what is in it go with the state; the container named by the user stays
-  tama.fileState.reset();
+  tama.slots.Drop<TFileState>();
   EXPECT_NE(stat(temp.c_str(), &st), 0);
   EXPECT_TRUE(Exists("res.fmx"));
 }

@@ -47,16 +47,10 @@ class TRunFixture : public ::testing::Test {
   // test are): a new
   // run with a fresh word table, the labels collected, the cursor at the start.
   void Load(std::string_view source, const char* fileName = "t.tmk") {
-    tama.errorLog.Clear();
+    tama.NewRun();
     host.shown.clear();
     host.dialogs.clear();
-    tama.stopFlag = false;
-    tama.StopCursor();
-    tama.args.Clear();
-    tama.currentRow = 0;
     tama.programFileName = fileName;
-    tama.words.Clear();
-    tama.RegisterWords(families);
     // as the loader gives it: every line followed by CR LF
     std::string text;
     for (size_t i = 0; i < source.size();) {
@@ -66,11 +60,8 @@ class TRunFixture : public ::testing::Test {
       text += "\r\n";
       i = j + 1;
     }
-    frontend::NormalizeSource(text);
-    TTextRef main = MakeText(text);
-    tama.sourceTexts.assign(1, main);
-    tama.CollectLabels(main, tama.programFileName);
-    tama.Jump({main, main->begin()});
+    tama.sourceText = std::move(text);
+    tama.PrepareRun(families);
   }
 
   // Loads and runs the program to its end.

@@ -107,7 +107,7 @@ TEST_F(Packed, APackedProgramRunsWithItsResources) {
   ASSERT_EQ(Files(tama).extracted.size(), 1u);
   const std::string copy = Files(tama).extracted[0];
   EXPECT_EQ(Read(copy), "picture bytes");
-  tama.fileState.reset();
+  tama.slots.Drop<TFileState>();
   EXPECT_NE(stat(copy.c_str(), &st), 0);
   EXPECT_EQ(stat(app.c_str(), &st), 0);  // the executable itself stays
 }
