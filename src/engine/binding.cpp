@@ -1,6 +1,7 @@
 // Binding the items of a sentence to a command's pattern, dispatch by id, and
 // the operations handlers take their arguments with.
 #include "frontend/scanner.h"
+#include "engine/resolve.h"
 #include "engine/tama.h"
 #include "support/number.h"
 
@@ -28,9 +29,9 @@ constexpr size_t kMaxArgs = 5000;
 void TTamaBase::BindArguments(THashNode& word) {
   const std::vector<std::string>& slots = word.Slots();
   const size_t n = slots.size();
-  auto& items = args.Items();
+  const auto& items = args.Items();
   if (n == items.size() + 1) {
-    items.insert(items.begin(), positional ? std::string("それ") : std::string("それ") + slots[0]);
+    args.Insert(0, positional ? std::string("それ") : std::string("それ") + slots[0]);
     omitted = true;
   } else {
     omitted = false;
@@ -43,9 +44,13 @@ void TTamaBase::BindArguments(THashNode& word) {
     return;
   }
   // slots are filled from the last one; each takes the nearest acceptable item from the top
-  std::string kept[8];
-  std::vector<std::string> many;
-  std::string* out = kept;
+  struct TKept {
+    std::string text;
+    const TItemInfo* info = nullptr;
+  };
+  TKept kept[8];
+  std::vector<TKept> many;
+  TKept* out = kept;
   if (n > 8) {
     many.resize(n);
     out = many.data();
@@ -66,13 +71,12 @@ void TTamaBase::BindArguments(THashNode& word) {
     if (taken == items.size())
       Raise("\"" + word.Name + "\"命令の引数に誤りがあります。\"" + word.Pattern() + "\"の形式で指定してください。\"" +
             particle + "\"");
-    std::string arg = std::move(items[taken]);
-    items.erase(items.begin() + static_cast<ptrdiff_t>(taken));
-    bool strip = positional ? ParticleMatches(Tail(arg, particle.size()), particle) : true;
-    if (strip) arg.resize(arg.size() >= particle.size() ? arg.size() - particle.size() : 0);
-    out[k] = std::move(arg);
+    TKept& arg = out[k];
+    arg.text = args.Take(taken, arg.info);
+    bool strip = positional ? ParticleMatches(Tail(arg.text, particle.size()), particle) : true;
+    if (strip) arg.text.resize(arg.text.size() >= particle.size() ? arg.text.size() - particle.size() : 0);
   }
-  for (size_t k = 0; k < n; ++k) items.push_back(std::move(out[k]));
+  for (size_t k = 0; k < n; ++k) args.Push(std::move(out[k].text), out[k].info);
   if (items.size() > kMaxArgs) Raise("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
 }
 
@@ -100,7 +104,58 @@ void TTamaBase::CallImported(THashNode& word) {
 
 std::string TTamaBase::PopArgText() { return args.Pop(); }
 
-std::string TTamaBase::PopArgValue() { return EvaluateText(args.Pop()); }
+std::string TTamaBase::PopArgValue() {
+  const TItemInfo* info;
+  std::string text = args.Pop(info);
+  return ArgValue(text, info);
+}
+
+std::string TTamaBase::ArgValue(std::string_view text, const TItemInfo* info) {
+  if (info) {
+    TValue v;
+    if (KnownValue(text, *info, v)) {
+      curTag = std::move(v.tag);
+      return std::move(v.text);
+    }
+  }
+  return EvaluateText(text);
+}
+
+bool TTamaBase::KnownValue(std::string_view text, const TItemInfo& info, TValue& out) {
+  switch (info.kind) {
+    case TItemInfo::kValue:
+      // the literal or number whole, with nothing or a part of its particle
+      // after it (which the reading of the value passes over)
+      if (text.size() < info.argLen) return false;
+      out = info.value;
+      return true;
+    case TItemInfo::kWord: {
+      // a word read as a value: a variable's value, a dictionary's text, or
+      // the word itself when it names none; a word that runs program code
+      // when read, or that reads an item after it (…の), is read the usual way
+      if (text.empty() || frontend::EndsWithChar(text, kw::kNo)) return false;
+      const THashNodeRef* slot = info.word.Find(words, text, false);
+      if (!slot) {
+        out.text.assign(text);
+        out.tag = kTagString;
+        return true;
+      }
+      const THashNode& n = **slot;
+      if (n.Kind == wkVariable) {
+        out.text = n.Value();
+        out.tag = n.Tag;
+        return true;
+      }
+      if (n.Kind == wkHash) {
+        out.text = n.Dict ? n.Dict->DumpText() : std::string();
+        out.tag = kTagString;
+        return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
 
 long double TTamaBase::PopArgNumber() { return TextToNumber(PopArgValue()); }
 

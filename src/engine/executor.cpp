@@ -3,6 +3,7 @@
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
 #include "engine/plan.h"
+#include "engine/resolve.h"
 #include "engine/runstop.h"
 #include "engine/tama.h"
 #include "support/number.h"
@@ -16,8 +17,6 @@ using frontend::SkipSpaces;
 
 namespace {
 
-bool EndsWith(std::string_view s, std::string_view suffix) { return frontend::EndsWithChar(s, suffix); }
-
 bool IsCallable(const THashNode* n) {
   return n && (n->Kind == wkCommand || n->Kind == wkLabel || n->Kind == wkDllFunction);
 }
@@ -27,6 +26,10 @@ bool IsCallable(const THashNode* n) {
 void TTamaBase::LineBreakStep(const char*& p, bool executePending) {
   bool continued = p[-1] == ',';  // a sentence ending in a comma goes on on the next line
   int row = frontend::ReadLineNumber(p);
+  LineBreakDone(row, continued, executePending);
+}
+
+void TTamaBase::LineBreakDone(int row, bool continued, bool executePending) {
   currentRow = row;
   if (continued || !executePending) return;
   ExecutePending();
@@ -148,14 +151,20 @@ void TTamaBase::RunProgram() {
 
 namespace {
 
-// One step of the sentence executor: reads the next token at the cursor and
-// acts on it. A token is an item (a literal, an element, a number or
-// expression of numbers, a parenthesised text, a word, each with its
-// particle) or a sentence end (the end of the text, a line break, ";", "そして",
-// a comment, the "?" form). An item is then an assignment ("A は V", "A = V"),
-// the start of a chain joined with "&", a step of a construct (N回, もし, the
-// loop words, "…の時"), a call written with parentheses, or an argument pushed
-// on the argument stack; a sentence end executes the pending command.
+// One step of the sentence executor: takes the token at the cursor and acts
+// on it. A token is an item (a literal, an element, a number or expression of
+// numbers, a parenthesised text, a word, each with its particle) or a
+// sentence end (the end of the text, a line break, ";", "そして", a comment,
+// the "?" form). An item is then an assignment ("A は V", "A = V"), the start
+// of a chain joined with "&", a step of a construct (N回, もし, the loop words,
+// "…の時"), a call written with parentheses, or an argument pushed on the
+// argument stack; a sentence end executes the pending command.
+//
+// The token is the one the general reader finds at the position: kept with
+// the text when the caches are on, read afresh each time when they are off.
+// Items whose reading depends on the run (an element, a literal that expands
+// "{…}" or goes on with "&", a number computed with operators) are read here
+// when they run.
 class TSentenceStep {
  public:
   TSentenceStep(TTamaBase& t, const char*& p) : t_(t), p_(p) {}
@@ -165,26 +174,88 @@ class TSentenceStep {
     // so that a long chain of such items needs no deeper C++ stack)
     for (;;) {
       SkipBlanks(p_);
-      item_.clear();
-      isWord_ = false;
-      if (!ReadToken()) return;
-      if (!ActOnItem()) return;
+      const TToken* tok;
+      const TText* text = t_.curText.get();
+      if (t_.cachesOn && &p_ == &t_.cur && text && text->contains(p_)) {
+        base_ = text->begin();
+        tok = &resolve::KeptToken(t_, *text, p_);
+        cached_ = true;
+      } else {
+        base_ = p_;
+        resolve::ReadToken(t_, base_, p_, scratch_);
+        tok = &scratch_;
+        cached_ = false;
+      }
+      if (!Act(*tok)) return;
     }
   }
 
  private:
-  // Reads the token at the cursor: true when it is an item (in item_), false
-  // when the step is over (a sentence end was handled).
-  bool ReadToken() {
-    const char c = *p_;
-    switch (c) {
-      case 0:
+  // Acts on the token at the cursor: true when the next token belongs to the
+  // same step (the item ended in の).
+  bool Act(const TToken& tok) {
+    switch (tok.kind) {
+      case TToken::kEnd:
         t_.ExecutePending();
         return false;
-      case '\r':
-      case '\n':
-        t_.LineBreakStep(p_, true);
+      case TToken::kLineBreak:
+        p_ = base_ + tok.end;
+        t_.LineBreakDone(tok.row, tok.continued, true);
         return false;
+      case TToken::kLabelLine:
+        // a label line: nothing to run
+        p_ = base_ + tok.end;
+        return false;
+      case TToken::kSemicolon:
+        p_ = base_ + tok.end;
+        t_.ExecutePending();
+        return false;
+      case TToken::kQuick:
+        ++p_;
+        QuickForm();
+        return false;
+      case TToken::kItem: {
+        const char* afterToken = base_ + tok.end;
+        if (tok.isWord && IsSoshite(tok)) {
+          p_ = afterToken;
+          t_.ExecutePending();
+          return false;
+        }
+        p_ = base_ + tok.after;
+        return ActOnItem(tok.item, tok.act, tok.construct, tok.isWord, afterToken,
+                         cached_ && tok.hasInfo ? &tok.info : nullptr, cached_ ? &tok.call : nullptr);
+      }
+      case TToken::kDynamicItem:
+        break;
+    }
+    if (!ReadDynamicItem()) return false;
+    const char* afterToken = p_;
+    SkipBlanks(p_);
+    const TItemAct act = resolve::ClassifyItem(item_, isWord_, p_);
+    return ActOnItem(item_, act, act == TItemAct::kTe && StartsConstruct(item_), isWord_, afterToken, nullptr,
+                     nullptr);
+  }
+
+  // The word is the word "そして" (its name as it stands now).
+  bool IsSoshite(const TToken& tok) {
+    const uint64_t gen = t_.words.Generation();
+    if (cached_ && tok.soshiteGeneration == gen) return false;
+    if (tok.item == t_.Soshite().Name) return true;
+    if (cached_) tok.soshiteGeneration = gen;
+    return false;
+  }
+
+  static bool StartsConstruct(std::string_view item) {
+    return resolve::ClassifyItem(item, false, "") == TItemAct::kConstruct;
+  }
+
+  // Reads an item whose reading depends on the run into item_: true when it
+  // is an item, false when the step is over.
+  bool ReadDynamicItem() {
+    item_.clear();
+    isWord_ = false;
+    const char c = *p_;
+    switch (c) {
       case '"':
       case '`':
         ReadLiteralItem();
@@ -214,18 +285,6 @@ class TSentenceStep {
         item_ += ReadWord(p_);
         return true;
       }
-      case '*':
-        // a label line: nothing to run
-        while (*p_ && *p_ != '\r') ++p_;
-        return false;
-      case ';':
-        ++p_;
-        t_.ExecutePending();
-        return false;
-      case '?':
-        ++p_;
-        QuickForm();
-        return false;
       default:
         return ReadWordItem();
     }
@@ -322,58 +381,80 @@ class TSentenceStep {
     return true;
   }
 
-  // Acts on the item read: true when the next token belongs to the same step
-  // (the item ended in の).
-  bool ActOnItem() {
-    const char* afterToken = p_;
-    SkipBlanks(p_);
-    if (*p_ == '=') {
-      ++p_;
-      t_.AssignVariable(item_, p_);
-      return false;
+  // Acts on an item, the cursor after the blanks that follow it: true when
+  // the next token belongs to the same step (the item ended in の).
+  bool ActOnItem(const std::string& item, TItemAct act, bool construct, bool isWord, const char* afterToken,
+                 const TItemInfo* info, TWordCache* call) {
+    switch (act) {
+      case TItemAct::kAssignEq:
+        ++p_;
+        t_.AssignVariable(item, p_);
+        return false;
+      case TItemAct::kJoin: {
+        std::string value;
+        std::string out = t_.ResolveValue(item, value) ? QuoteValue(value) : item;
+        t_.AppendContinuation(out, p_);
+        t_.args.Push(std::move(out));
+        return false;
+      }
+      case TItemAct::kNo:
+        t_.args.Push(item, info);
+        return true;
+      case TItemAct::kAssignHa:
+        t_.AssignVariable(std::string_view(item).substr(0, item.size() - kw::kHa.size()), p_);
+        return false;
+      case TItemAct::kTimes: {
+        std::string count = t_.EvaluateText(std::string_view(item).substr(0, item.size() - kw::kKai.size()));
+        t_.StartTimes(ReadInteger(count, -1), p_);
+        return false;
+      }
+      case TItemAct::kCase:
+        t_.CaseBranch(std::string_view(item).substr(0, item.size() - kw::kNoToki.size()), p_);
+        return false;
+      case TItemAct::kTe:
+        if (CallTeForm(item, afterToken, call)) return false;
+        if (construct) {
+          PushAndRun(item, info);
+          return false;
+        }
+        if (isWord && *p_ == '(' && CallWithParens(item, afterToken, call)) return false;
+        Push(item, info);
+        return false;
+      case TItemAct::kConstruct:
+        PushAndRun(item, info);
+        return false;
+      case TItemAct::kParen:
+        if (CallWithParens(item, afterToken, call)) return false;
+        Push(item, info);
+        return false;
+      case TItemAct::kPush:
+        Push(item, info);
+        return false;
     }
-    if (*p_ == '&' && p_[1] != '&') {
-      std::string value;
-      std::string out = t_.ResolveValue(item_, value) ? QuoteValue(value) : item_;
-      t_.AppendContinuation(out, p_);
-      t_.args.Push(std::move(out));
-      return false;
-    }
-    if (EndsWith(item_, kw::kNo)) {
-      t_.args.Push(std::move(item_));
-      return true;
-    }
-    if (EndsWith(item_, kw::kHa)) {
-      item_.resize(item_.size() - kw::kHa.size());
-      t_.AssignVariable(item_, p_);
-      return false;
-    }
-    if (EndsWith(item_, kw::kKai)) {
-      std::string count = t_.EvaluateText(std::string_view(item_).substr(0, item_.size() - kw::kKai.size()));
-      t_.StartTimes(ReadInteger(count, -1), p_);
-      return false;
-    }
-    if (EndsWith(item_, kw::kNoToki)) {
-      t_.CaseBranch(std::string_view(item_).substr(0, item_.size() - kw::kNoToki.size()), p_);
-      return false;
-    }
-    if (EndsWith(item_, kw::kTe) && CallTeForm(afterToken)) return false;
-    if (StartsConstruct()) {
-      t_.args.Push(std::move(item_));
-      t_.ExecutePending();
-      return false;
-    }
-    if (isWord_ && *p_ == '(' && CallWithParens(afterToken)) return false;
-    t_.args.Push(std::move(item_));
-    if (*p_ == 0) t_.ExecutePending();
     return false;
+  }
+
+  // An argument: pushed, and the sentence run when the text ends here.
+  void Push(const std::string& item, const TItemInfo* info) {
+    t_.args.Push(item, info);
+    if (*p_ == 0) t_.ExecutePending();
+  }
+
+  void PushAndRun(const std::string& item, const TItemInfo* info) {
+    t_.args.Push(item, info);
+    t_.ExecutePending();
+  }
+
+  // The word of a call (folded), from the token's cache when it has one.
+  const THashNodeRef* CallWord(const std::string& item, TWordCache* call) {
+    return call ? call->Find(t_.words, item, true) : t_.words.FindSlot(item, true);
   }
 
   // A command or label in its て form runs at once (with its parenthesised
   // arguments when they follow the name directly). False when the word is
   // none.
-  bool CallTeForm(const char* afterToken) {
-    const THashNodeRef* slot = t_.words.FindSlot(item_, true);
+  bool CallTeForm(const std::string& item, const char* afterToken, TWordCache* call) {
+    const THashNodeRef* slot = CallWord(item, call);
     if (!slot || !IsCallable(slot->get())) return false;
     THashNodeRef word = *slot;
     if (*afterToken == '(') {
@@ -385,25 +466,11 @@ class TSentenceStep {
     return true;
   }
 
-  // もし and the loop words read their block themselves: they run at once.
-  bool StartsConstruct() const {
-    char buf[64];
-    std::string big;
-    std::string_view folded;
-    if (item_.size() <= sizeof buf) {
-      folded = FoldOkurigana(item_, buf, sizeof buf);
-    } else {
-      big = FoldOkurigana(item_);
-      folded = big;
-    }
-    return item_ == "もし" || folded == "繰返" || folded == "反復" || folded == "ループ";
-  }
-
   // A call written with parentheses right after the name: at the sentence
   // end its result goes into それ (true: the step is over); before a
   // particle it becomes the item. False when the word is no command or label.
-  bool CallWithParens(const char* afterToken) {
-    const THashNodeRef* slot = t_.words.FindSlot(item_, true);
+  bool CallWithParens(const std::string& item, const char* afterToken, TWordCache* call) {
+    const THashNodeRef* slot = CallWord(item, call);
     if (!slot || !IsCallable(slot->get())) return false;
     THashNodeRef word = *slot;
     p_ = afterToken;
@@ -420,11 +487,16 @@ class TSentenceStep {
     std::string particle(ReadWord(p_));
     // a result that is no number goes on as a value, never as program text
     item_ = std::move(result).ItemForm() + particle;
-    return false;
+    t_.args.Push(std::move(item_));
+    if (*p_ == 0) t_.ExecutePending();
+    return true;
   }
 
   TTamaBase& t_;
   const char*& p_;
+  const char* base_ = nullptr;  // what the token's offsets count from
+  bool cached_ = false;
+  TToken scratch_;
   std::string item_;
   bool isWord_ = false;
 };
@@ -442,8 +514,9 @@ void TTamaBase::ExecuteSentence(const char*& p) {
 
 void TTamaBase::ExecutePending() {
   if (args.Empty()) return;
-  std::string w = args.Pop();
-  const THashNodeRef* slot = words.FindSlot(w, true);
+  const TItemInfo* info;
+  std::string w = args.Pop(info);
+  const THashNodeRef* slot = info ? info->command.Find(words, w, true) : words.FindSlot(w, true);
   if (slot) {
     THashNodeRef word = *slot;  // kept alive while it runs
     ExecuteWord(*word);
@@ -508,7 +581,11 @@ void TTamaBase::CallLabel(THashNode& label) {
     for (char ch : label.Pattern())
       if (ch == '?') ++slots;
     values.reserve(slots);
-    for (size_t i = 0; i < slots; ++i) values.push_back(EvaluateText(args.TakeFirst()));
+    for (size_t i = 0; i < slots; ++i) {
+      const TItemInfo* info;
+      std::string text = args.TakeFirst(info);
+      values.push_back(ArgValue(text, info));
+    }
   }
   if (label.Kind != wkLabel || !label.Link) Raise("未定義のラベル\"" + label.Name + "\"に、ジャンプしようとしました。");
   for (auto& v : values) callArgs.Push(std::move(v));

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/resolved_text.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
 #include "frontend/scanner.h"
@@ -18,13 +19,12 @@ namespace tama::plan {
 
 using frontend::SkipBlanks;
 
-namespace {
 
 // The operators of a plan in the order of their levels: multiplication,
 // addition, comparison, logic (lowest).
 enum TOp : uint8_t { opPush, opMul, opDiv, opMod, opPow, opAdd, opSub, opEq, opNe, opLt, opGt, opGe, opLe, opAnd, opOr };
 
-int Level(TOp op) {
+inline int Level(TOp op) {
   if (op <= opPow) return 4;
   if (op <= opSub) return 3;
   if (op <= opLe) return 2;
@@ -60,33 +60,30 @@ struct TPlan {
   uint32_t end = 0;  // the offset of the sentence end
 };
 
-// What is kept of one program text.
-struct TSentenceCache final : TTextCache {
-  ~TSentenceCache() override {
-    std::free(marks);
-    std::free(blockAt);
-    std::free(conditionAt);
-  }
+}  // namespace tama::plan
+
+namespace tama {
+// The plans of one text.
+struct TPlanStore {
+  ~TPlanStore() { std::free(marks); }
   // By offset: 0 never run, 1 run once, 2 no plan, otherwise 3 + the plan's
   // index. Zeroed pages cost nothing until a position is run.
   uint32_t* marks = nullptr;
-  // By offset: 1 + the index of the block or condition read there, 0 for none.
-  uint32_t* blockAt = nullptr;
-  uint32_t* conditionAt = nullptr;
-  std::vector<TPlan> plans;
-  TPlan scratch;  // the plan of a sentence run the first time
-  std::vector<TBlockShape> blocks;
-  std::vector<TConditionShape> conditions;
+  std::vector<plan::TPlan> plans;
+  plan::TPlan scratch;  // the plan of a sentence run the first time
 };
 
-// A table by offset over the whole text, made on first use.
-uint32_t* TableOf(uint32_t*& table, const TText& text) {
-  if (!table) {
-    table = static_cast<uint32_t*>(std::calloc(text.size() + 1, sizeof(uint32_t)));
-    if (!table) throw std::bad_alloc();
-  }
-  return table;
+TResolvedText::TResolvedText() = default;
+
+TResolvedText::~TResolvedText() {
+  std::free(tokenAt);
+  std::free(blockAt);
+  std::free(conditionAt);
 }
+}  // namespace tama
+
+namespace tama::plan {
+namespace {
 
 inline bool IsNumberTag(const std::string& tag) { return tag.size() == 1 && tag[0] == kTagNumber[0]; }
 
@@ -96,12 +93,11 @@ inline void SetNumberTag(std::string& tag) {
 
 constexpr uint32_t kRunOnce = 1, kNoPlan = 2, kFirstPlan = 3;
 
-TSentenceCache& CacheOf(const TText& text) {
-  if (!text.cache) text.cache = std::make_unique<TSentenceCache>();
-  return static_cast<TSentenceCache&>(*text.cache);
+TPlanStore& PlansOf(const TText& text) {
+  TResolvedText& r = ResolvedOf(text);
+  if (!r.plans) r.plans = std::make_unique<TPlanStore>();
+  return *r.plans;
 }
-
-uint32_t OffsetOf(const TText& text, const char* p) { return static_cast<uint32_t>(p - text.begin()); }
 
 // ---- compiling ----
 
@@ -418,15 +414,10 @@ bool MayStartAssignment(char c) {
 
 }  // namespace
 
-bool CachesWanted() {
-  const char* v = std::getenv("TAMAKAZU_NO_CACHE");
-  return !(v && *v && std::strcmp(v, "0") != 0);
-}
-
 bool RunSentence(TTamaBase& t, const char*& p) {
   const TText* text = t.curText.get();
   if (!text || !MayStartAssignment(*p) || !text->contains(p)) return false;
-  TSentenceCache& cache = CacheOf(*text);
+  TPlanStore& cache = PlansOf(*text);
   uint32_t& mark = TableOf(cache.marks, *text)[OffsetOf(*text, p)];
   if (mark == kNoPlan) return false;
   if (mark < kRunOnce) {
@@ -453,14 +444,14 @@ bool RunSentence(TTamaBase& t, const char*& p) {
 
 const TBlockShape* FindBlock(const TText& text, const char* p) {
   if (!text.cache) return nullptr;
-  TSentenceCache& cache = CacheOf(text);
+  TResolvedText& cache = ResolvedOf(text);
   if (!cache.blockAt) return nullptr;
   const uint32_t i = cache.blockAt[OffsetOf(text, p)];
   return i ? &cache.blocks[i - 1] : nullptr;
 }
 
 void KeepBlock(const TText& text, const char* p, TBlockShape shape) {
-  TSentenceCache& cache = CacheOf(text);
+  TResolvedText& cache = ResolvedOf(text);
   uint32_t& i = TableOf(cache.blockAt, text)[OffsetOf(text, p)];
   if (i) return;  // kept already
   cache.blocks.push_back(std::move(shape));
@@ -469,7 +460,7 @@ void KeepBlock(const TText& text, const char* p, TBlockShape shape) {
 
 TConditionShape* FindCondition(TTamaBase& t, const TText& text, const char* p) {
   if (!text.cache) return nullptr;
-  TSentenceCache& cache = CacheOf(text);
+  TResolvedText& cache = ResolvedOf(text);
   if (!cache.conditionAt) return nullptr;
   const uint32_t i = cache.conditionAt[OffsetOf(text, p)];
   if (!i || cache.conditions[i - 1].generation != t.words.Generation()) return nullptr;
@@ -477,7 +468,7 @@ TConditionShape* FindCondition(TTamaBase& t, const TText& text, const char* p) {
 }
 
 TConditionShape& KeepCondition(TTamaBase& t, const TText& text, const char* p, uint32_t end, std::string expression) {
-  TSentenceCache& cache = CacheOf(text);
+  TResolvedText& cache = ResolvedOf(text);
   uint32_t& i = TableOf(cache.conditionAt, text)[OffsetOf(text, p)];
   if (!i) {
     cache.conditions.emplace_back();
@@ -494,7 +485,7 @@ TConditionShape& KeepCondition(TTamaBase& t, const TText& text, const char* p, u
 bool EvaluateCondition(TTamaBase& t, const TText& text, TConditionShape& shape, std::string& result) {
   constexpr int32_t kNone = -2;
   if (shape.plan == kNone) return false;
-  TSentenceCache& cache = CacheOf(text);
+  TPlanStore& cache = PlansOf(text);
   if (shape.plan < 0) {
     TPlan plan;
     TZText z(shape.expression);

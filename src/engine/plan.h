@@ -43,10 +43,6 @@ struct TConditionShape {
 
 namespace plan {
 
-// True when the caches are in use (the environment variable
-// TAMAKAZU_NO_CACHE turns them off, for comparing runs).
-bool CachesWanted();
-
 // Runs the sentence at p by its plan, leaving p at the sentence end. False
 // when it has none or a check failed: then nothing has changed.
 bool RunSentence(TTamaBase& t, const char*& p);

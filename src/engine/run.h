@@ -16,9 +16,21 @@
 #include "words/hash.h"
 #include "words/runcontrol.h"
 #include "words/stack.h"
+#include "words/tags.h"
 #include "words/text.h"
 
 namespace tama {
+
+// A value as a reader gives it: its text and its type tag.
+struct TValue {
+  std::string text;
+  std::string tag;
+  bool IsNumber() const { return tag == kTagNumber; }
+  // The form in which a value goes on as an item of a sentence or an
+  // expression: a number as it is, anything else quoted, so that it is never
+  // read as program text.
+  std::string ItemForm() &&;
+};
 
 // The states that command families keep for a run, one typed slot each, made
 // on first use and released with the run (the last made first). A family

@@ -1,6 +1,6 @@
 #include "engine/tama.h"
 
-#include "engine/plan.h"
+#include "engine/resolve.h"
 
 namespace tama {
 
@@ -9,7 +9,7 @@ void TQuickRef::Bind(std::string name, THashNodeRef node) {
   node_ = std::move(node);
 }
 
-TTamaBase::TTamaBase(THost& h) : host(h), cachesOn(plan::CachesWanted()) {}
+TTamaBase::TTamaBase(THost& h) : host(h), cachesOn(resolve::CachesWanted()) {}
 TTamaBase::~TTamaBase() = default;
 
 void TTamaBase::AddWord(THashNodeRef node) {

@@ -41,17 +41,6 @@ class TQuickRef {
   THashNodeRef node_;
 };
 
-// A value as a reader gives it: its text and its type tag.
-struct TValue {
-  std::string text;
-  std::string tag;
-  bool IsNumber() const { return tag == kTagNumber; }
-  // The form in which a value goes on as an item of a sentence or an
-  // expression: a number as it is, anything else quoted, so that it is never
-  // read as program text.
-  std::string ItemForm() &&;
-};
-
 // The interpreter: the word table, the command handlers and the host, and
 // the run it is running (made anew by NewRun).
 class TTamaBase : public TRun {
@@ -125,6 +114,9 @@ class TTamaBase : public TRun {
   void DefineLabel(const char*& p, const TTextRef& text, const std::string& fileName);
   // The line-break step on a cursor: reads the row prefix of the next line.
   void LineBreakStep(const char*& p, bool executePending);
+  // The same with the row prefix already read (-1 for none) and whether a
+  // comma before the line break continues the sentence.
+  void LineBreakDone(int row, bool continued, bool executePending);
   void AppendContinuation(std::string& item, const char*& p);
   // Runs the cursor until the current level has nothing more to run.
   void RunNestedLabel(THashNode& label);
@@ -139,6 +131,11 @@ class TTamaBase : public TRun {
   void (*callImported)(TTamaBase& t, THashNode& word) = nullptr;
   std::string PopArgText();
   std::string PopArgValue();
+  // The value of an argument item as the executor knew it when it pushed
+  // the item (false when it must be read from the item's text).
+  bool KnownValue(std::string_view text, const TItemInfo& info, TValue& out);
+  // The value of an argument item (its text and what the executor knew of it).
+  std::string ArgValue(std::string_view text, const TItemInfo* info);
   long double PopArgNumber();
   THashNode& PopWordArg(bool create);
   THashNodeRef PopWordArgRef(bool create);

@@ -385,10 +385,7 @@ std::string TTamaBase::CallWithParens(THashNode& wordIn, const char*& p, bool pu
   TStack outer;
   outer.Swap(args);
   auto restore = [&] {
-    auto& mine = args.Items();
-    auto& theirs = outer.Items();
-    theirs.insert(theirs.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
-    args.Clear();
+    outer.Append(args);
     args.Swap(outer);
   };
   std::string result, tag;

@@ -51,7 +51,7 @@ std::vector<std::string> ArgumentValues(TTamaBase& t, std::string_view text) {
     ~TRestore() { t.args.Swap(saved); }
   } restore{t, saved};
   t.ParseArgumentList(s);
-  return std::move(t.args.Items());
+  return t.args.TakeAll();
 }
 
 int ToCoordinate(TTamaBase& t, const std::string& item) {

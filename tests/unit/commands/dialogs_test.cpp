@@ -216,6 +216,7 @@ TEST_F(DialogCommands, MessageIsCutAndTabsExpanded) {
   EXPECT_EQ(view->requests[0].message, std::string(4094, 'a') + "...");
   text = std::string(4095, 'b') + "c";
   Load("言う");
+  gui::Dialogs(tama).view = view;
   view->requests.clear();
   tama.Sore().SetValue(text);
   tama.RunProgram();

@@ -34,7 +34,8 @@ class FileCommands : public TRunFixture {
     (void)!getcwd(buf, sizeof buf);
     oldCwd_ = buf;
     (void)!chdir(dir_.c_str());
-    Files(tama).programFolderReal = dir_ + "/";
+    eachRun = [this] { Files(tama).programFolderReal = dir_ + "/"; };
+    eachRun();
     tama.securityLevel = 1;
     setenv("XDG_DATA_HOME", (dir_ + "/xdg").c_str(), 1);
   }
@@ -315,7 +316,10 @@ TEST_F(FileCommands, PackedResourcesAreExtractedToThePrivateFolder) {
   Put("res.fmx", support::BuildFileMix({{"data\\pic.txt", "picture", 0},
                                         {"..\\..\\escape.txt", "bad", 1},
                                         {"c:\\x:y", "colons", 0}}));
-  Files(tama).reader = std::make_unique<support::TFileMixReader>(dir_ + "/res.fmx");
+  eachRun = [this] {
+    Files(tama).programFolderReal = dir_ + "/";
+    Files(tama).reader = std::make_unique<support::TFileMixReader>(dir_ + "/res.fmx");
+  };
   EXPECT_EQ(Shown("Aに、『data\\PIC.txt』を、読む\nAを、表示\nBに、『data/pic.txt』を、読む\nBを、表示\n"
                   "Cに、『..\\..\\escape.txt』を、読む\nCを、表示\nDに、『c:\\x:y』を、読む\nDを、表示"),
             "picture\npicture\nbad\ncolons\n");

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,7 @@ class TRunFixture : public ::testing::Test {
   // run with a fresh word table, the labels collected, the cursor at the start.
   void Load(std::string_view source, const char* fileName = "t.tmk") {
     tama.NewRun();
+    if (eachRun) eachRun();
     host.shown.clear();
     host.dialogs.clear();
     tama.programFileName = fileName;
@@ -93,6 +95,8 @@ class TRunFixture : public ::testing::Test {
   TRecordingHost host;
   TTamaBase tama;
   std::vector<const TCommandFamily*> families;
+  // What a test gives every new run before its program is loaded.
+  std::function<void()> eachRun;
 };
 
 // A program and what it leaves in それ: its value and its Tag ("?" when the

@@ -1,0 +1,204 @@
+// Reading tokens into their resolved form, and keeping the forms with the
+// texts.
+#include "engine/resolve.h"
+
+#include <cstring>
+
+#include "engine/resolved_text.h"
+#include "engine/tama.h"
+#include "frontend/normalize.h"
+#include "frontend/scanner.h"
+#include "support/number.h"
+
+namespace tama {
+
+TResolvedText& ResolvedOf(const TText& text) {
+  if (!text.cache) text.cache = std::make_unique<TResolvedText>();
+  return static_cast<TResolvedText&>(*text.cache);
+}
+
+namespace resolve {
+
+using frontend::EndsWithChar;
+using frontend::ReadWord;
+using frontend::SkipBlanks;
+using frontend::SkipSpaces;
+
+bool CachesWanted() {
+  const char* v = std::getenv("TAMAKAZU_NO_CACHE");
+  return !(v && *v && std::strcmp(v, "0") != 0);
+}
+
+namespace {
+
+// もし and the loop words read their block themselves: they run at once.
+bool StartsConstruct(std::string_view item) {
+  char buf[64];
+  std::string big;
+  std::string_view folded;
+  if (item.size() <= sizeof buf) {
+    folded = FoldOkurigana(item, buf, sizeof buf);
+  } else {
+    big = FoldOkurigana(item);
+    folded = big;
+  }
+  return item == "もし" || folded == "繰返" || folded == "反復" || folded == "ループ";
+}
+
+// What the executor does with an item, from the item and the byte after the
+// blanks that follow it.
+TItemAct Classify(std::string_view item, bool isWord, const char* after) {
+  if (*after == '=') return TItemAct::kAssignEq;
+  if (*after == '&' && after[1] != '&') return TItemAct::kJoin;
+  if (EndsWithChar(item, kw::kNo)) return TItemAct::kNo;
+  if (EndsWithChar(item, kw::kHa)) return TItemAct::kAssignHa;
+  if (EndsWithChar(item, kw::kKai)) return TItemAct::kTimes;
+  if (EndsWithChar(item, kw::kNoToki)) return TItemAct::kCase;
+  if (EndsWithChar(item, kw::kTe)) return TItemAct::kTe;
+  if (StartsConstruct(item)) return TItemAct::kConstruct;
+  if (isWord && *after == '(') return TItemAct::kParen;
+  return TItemAct::kPush;
+}
+
+// A literal without "{…}" in a double-quoted part: its value does not depend
+// on the run.
+bool PlainLiteral(std::string_view lit) {
+  if (lit.empty() || lit[0] != '"') return true;
+  static constexpr std::string_view kBrace = "｛";
+  for (size_t i = 0; i < lit.size(); i += sjis::CharLen(lit, i)) {
+    if (lit[i] == '{') return false;
+    if (lit.compare(i, kBrace.size(), kBrace) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok) {
+  TTamaBase& t = const_cast<TTamaBase&>(tc);  // reading a literal without "{…}" changes nothing
+  auto off = [&](const char* q) { return static_cast<uint32_t>(q - base); };
+  tok.kind = TToken::kDynamicItem;
+  tok.end = off(p);
+  tok.isWord = false;
+  tok.hasInfo = false;
+  tok.item.clear();
+  const char c = *p;
+  const char* q = p;
+  switch (c) {
+    case 0:
+      tok.kind = TToken::kEnd;
+      return;
+    case '\r':
+    case '\n':
+      tok.kind = TToken::kLineBreak;
+      tok.continued = p[-1] == ',';
+      tok.row = frontend::ReadLineNumber(q);
+      tok.end = off(q);
+      return;
+    case '*':
+      while (*q && *q != '\r') ++q;
+      tok.kind = TToken::kLabelLine;
+      tok.end = off(q);
+      return;
+    case ';':
+      tok.kind = TToken::kSemicolon;
+      tok.end = off(q + 1);
+      return;
+    case '?':
+      tok.kind = TToken::kQuick;
+      return;
+    case '#':
+      return;  // an element: it takes the item pushed before it
+    case '"':
+    case '`': {
+      std::string_view lit;
+      try {
+        lit = frontend::ReadLiteral(q);
+      } catch (const frontend::TScanError&) {
+        return;
+      }
+      if (!PlainLiteral(lit)) return;
+      SkipSpaces(q);
+      if (*q == '&') return;  // a chain of values joined with "&"
+      std::string value = t.ExpandLiteral(lit);
+      tok.item = frontend::QuoteValue(value);
+      tok.info.kind = TItemInfo::kValue;
+      tok.info.argLen = static_cast<uint32_t>(tok.item.size());
+      tok.info.value.text = std::move(value);
+      tok.info.value.tag = kTagString;
+      tok.hasInfo = true;
+      tok.item += ReadWord(q);
+      break;
+    }
+    case '$':
+    case '+':
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': {
+      std::string number = frontend::ReadNumber(q);
+      const char* r = q;
+      SkipSpaces(r);
+      if (sjis::IsOperator(*r)) return;  // numbers computed with operators: read when they run
+      q = r;
+      tok.item = number;
+      if (!number.empty() && number[0] != '+' && IsPlainDecimal(number)) {
+        tok.info.kind = TItemInfo::kValue;
+        tok.info.argLen = static_cast<uint32_t>(number.size());
+        tok.info.value.text = std::move(number);
+        tok.info.value.tag = kTagNumber;
+        tok.hasInfo = true;
+      }
+      if (*q != '\r' && *q != '\n' && *q != ',' && *q != ';' && *q != '\xA4') tok.item += ReadWord(q);
+      break;
+    }
+    case '(': {
+      try {
+        frontend::ReadParenthesised(q);
+      } catch (const frontend::TScanError&) {
+        return;
+      }
+      tok.item.assign(p, q);
+      tok.item += ReadWord(q);
+      break;
+    }
+    default: {
+      std::string_view w = ReadWord(q);
+      if (w.empty()) return;  // no token starts here: the executor reports it
+      tok.item.assign(w);
+      tok.isWord = true;
+      tok.info.kind = TItemInfo::kWord;
+      tok.hasInfo = true;
+      break;
+    }
+  }
+  tok.kind = TToken::kItem;
+  tok.end = off(q);
+  SkipBlanks(q);
+  tok.after = off(q);
+  tok.act = Classify(tok.item, tok.isWord, q);
+  tok.construct = StartsConstruct(tok.item);
+}
+
+TItemAct ClassifyItem(std::string_view item, bool isWord, const char* after) { return Classify(item, isWord, after); }
+
+const TToken& KeptToken(const TTamaBase& t, const TText& text, const char* p) {
+  TResolvedText& r = ResolvedOf(text);
+  uint32_t& at = TableOf(r.tokenAt, text)[OffsetOf(text, p)];
+  if (at) return r.tokens[at - 1];
+  TToken& tok = r.tokens.emplace_back();
+  ReadToken(t, text.begin(), p, tok);
+  at = static_cast<uint32_t>(r.tokens.size());
+  return tok;
+}
+
+}  // namespace resolve
+
+}  // namespace tama
