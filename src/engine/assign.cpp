@@ -1,6 +1,7 @@
 // Assignment: A は V, A = V, array elements A#i and A#i#j, items of
 // dictionaries, key=value lists and objects (Aの、Bは、V).
 #include "engine/flow.h"
+#include "engine/forms.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
 #include "frontend/scanner.h"
@@ -150,25 +151,61 @@ bool AppendInPlace(TTamaBase& t, THashNode& node, std::string_view valueText) {
 
 }  // namespace
 
-void TTamaBase::AssignVariable(std::string_view targetIn, const char*& p) {
+void TTamaBase::AssignVariable(std::string_view targetIn, const char*& p, const TAssignForm* form) {
   if (!args.Empty()) {
-    AssignItem(targetIn, p);
+    AssignItem(targetIn, p, form);
     return;
   }
-  std::string target(targetIn);
   // the value text is the rest of the sentence; it is passed over even when
   // the target is refused, so that it never runs as sentences of its own
   frontend::SkipBlanks(p);
   const char* s = p;
-  p = SentenceEnd(*this, p);
+  p = form ? s + form->length : SentenceEnd(*this, p);
   const std::string_view valueText(s, p - s);
-  if (!target.empty() && (target[0] == '"' || target[0] == '`'))
-    Raise("\"" + target + "の代入文\"は、文法が正しくないため、実行できません。『変数名は、「内容」』のように書いてください。");
+  if (!targetIn.empty() && (targetIn[0] == '"' || targetIn[0] == '`'))
+    Raise("\"" + std::string(targetIn) +
+          "の代入文\"は、文法が正しくないため、実行できません。『変数名は、「内容」』のように書いてください。");
 
-  if (target.find('#') == std::string::npos) {
-    if (THashNodeRef self = words.FindRef(target, false); self && AppendInPlace(*this, *self, valueText)) return;
+  const bool element = targetIn.find('#') != std::string_view::npos;
+  if (!element && (!form || form->selfJoin)) {
+    const THashNodeRef* self = form ? form->target.Find(words, targetIn, false) : words.FindSlot(targetIn, false);
+    if (self && AppendInPlace(*this, **self, valueText)) return;
   }
-  TValue read = EvaluateValue(valueText);
+  TValue read;
+  if (!element && form && form->value && form->value->arith && EvaluateArithValue(*form->value, read, true)) {
+    // a whole number into a variable: its text is written when it is read
+    const THashNodeRef* slot = form->target.Find(words, targetIn, false);
+    if (slot && read.isInt && read.text.empty()) {
+      THashNode& n = **slot;
+      if (n.Kind == wkVariable && !n.Protected) {
+        n.SetIntValue(read.integer);
+        SetTag(n.Tag, kTagNumber);
+        return;
+      }
+    }
+    if (read.isInt && read.text.empty()) read.text = FormatInteger(read.integer);
+  } else {
+    read = EvaluateValue(valueText, form ? form->value.get() : nullptr);
+  }
+  if (!element) {
+    // a variable takes the value as it is (its number with it); any other
+    // word as below
+    const THashNodeRef* slot = form ? form->target.Find(words, targetIn, false) : words.FindSlot(targetIn, false);
+    if (slot) {
+      THashNode& n = **slot;
+      if (n.Kind == wkVariable && !n.Protected && read.tag != kTagHash) {
+        if (read.isInt)
+          n.SetValueWithInt(std::move(read.text), read.integer);
+        else if (read.numberKnown)
+          n.SetValueWithNumber(std::move(read.text), read.number);
+        else
+          n.SetValue(std::move(read.text));
+        n.Tag = std::move(read.tag);
+        return;
+      }
+    }
+  }
+  std::string target(targetIn);
   std::string value = std::move(read.text);
   const std::string tag = std::move(read.tag);
 
@@ -258,11 +295,11 @@ void TTamaBase::TransferDictionary(THashNode& word, std::string value, const std
   word.Tag = tag;
 }
 
-void TTamaBase::AssignItem(std::string_view targetIn, const char*& p) {
+void TTamaBase::AssignItem(std::string_view targetIn, const char*& p, const TAssignForm* form) {
   const std::string target(targetIn);
   frontend::SkipBlanks(p);
   const char* s = p;
-  p = SentenceEnd(*this, p);
+  p = form ? s + form->length : SentenceEnd(*this, p);
   const std::string valueText(TrimControl(std::string_view(s, p - s)));
 
   const std::string prefix = args.Pop();
@@ -299,8 +336,8 @@ void TTamaBase::AssignItem(std::string_view targetIn, const char*& p) {
     default:
       Raise("\"" + a + "\"には代入できません！");
   }
-  const std::string key = EvaluateText(target);
-  TValue read = EvaluateValue(valueText);
+  const std::string key = EvaluateValue(target, form ? form->key.get() : nullptr).text;
+  TValue read = EvaluateValue(valueText, form ? form->trimmed.get() : nullptr);
   std::string value = std::move(read.text);
   const std::string tag = std::move(read.tag);
 

@@ -29,18 +29,17 @@ constexpr size_t kMaxArgs = 5000;
 void TTamaBase::BindArguments(THashNode& word) {
   const std::vector<std::string>& slots = word.Slots();
   const size_t n = slots.size();
-  const auto& items = args.Items();
-  if (n == items.size() + 1) {
+  if (n == args.Count() + 1) {
     args.Insert(0, positional ? std::string("それ") : std::string("それ") + slots[0]);
     omitted = true;
   } else {
     omitted = false;
   }
-  if (n > items.size())
+  if (n > args.Count())
     Raise("\"" + word.Name + "\"命令の引数に誤りがあります。\"" + word.Pattern() +
           "\"の形式で指定してください。引数が少ないです。");
   if (n == 0) {
-    if (items.size() > kMaxArgs) Raise("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
+    if (args.Count() > kMaxArgs) Raise("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
     return;
   }
   // slots are filled from the last one; each takes the nearest acceptable item from the top
@@ -57,6 +56,7 @@ void TTamaBase::BindArguments(THashNode& word) {
   }
   for (size_t k = n; k-- > 0;) {
     const std::string& particle = slots[k];
+    const std::span<const std::string> items = args.View();
     size_t taken = items.size();
     if (positional) {
       if (!items.empty()) taken = items.size() - 1;
@@ -77,7 +77,7 @@ void TTamaBase::BindArguments(THashNode& word) {
     if (strip) arg.text.resize(arg.text.size() >= particle.size() ? arg.text.size() - particle.size() : 0);
   }
   for (size_t k = 0; k < n; ++k) args.Push(std::move(out[k].text), out[k].info);
-  if (items.size() > kMaxArgs) Raise("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
+  if (args.Count() > kMaxArgs) Raise("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
 }
 
 void TTamaBase::CallCommand(THashNode& word) {
@@ -111,6 +111,12 @@ std::string TTamaBase::PopArgValue() {
 }
 
 std::string TTamaBase::ArgValue(std::string_view text, const TItemInfo* info) {
+  if (info && info->kind == TItemInfo::kForm) {
+    // a parenthesised text read once (with its particle or a part of it
+    // after it, which the reading passes over)
+    if (text.size() >= info->argLen) return EvaluateValue(text, info->form).text;
+    return EvaluateText(text);
+  }
   if (info) {
     TValue v;
     if (KnownValue(text, *info, v)) {
@@ -123,6 +129,8 @@ std::string TTamaBase::ArgValue(std::string_view text, const TItemInfo* info) {
 
 bool TTamaBase::KnownValue(std::string_view text, const TItemInfo& info, TValue& out) {
   switch (info.kind) {
+    case TItemInfo::kForm:
+      return false;
     case TItemInfo::kValue:
       // the literal or number whole, with nothing or a part of its particle
       // after it (which the reading of the value passes over)
@@ -134,10 +142,13 @@ bool TTamaBase::KnownValue(std::string_view text, const TItemInfo& info, TValue&
       // the word itself when it names none; a word that runs program code
       // when read, or that reads an item after it (…の), is read the usual way
       if (text.empty() || frontend::EndsWithChar(text, kw::kNo)) return false;
+      if (text[0] == '"' || text[0] == '`' || text[0] == '$' || text[0] == '(' || text[0] == '-' ||
+          sjis::IsDigit(text[0]))
+        return false;
       const THashNodeRef* slot = info.word.Find(words, text, false);
       if (!slot) {
         out.text.assign(text);
-        out.tag = kTagString;
+        SetTag(out.tag, kTagString);
         return true;
       }
       const THashNode& n = **slot;
@@ -148,7 +159,7 @@ bool TTamaBase::KnownValue(std::string_view text, const TItemInfo& info, TValue&
       }
       if (n.Kind == wkHash) {
         out.text = n.Dict ? n.Dict->DumpText() : std::string();
-        out.tag = kTagString;
+        SetTag(out.tag, kTagString);
         return true;
       }
       return false;

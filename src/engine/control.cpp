@@ -5,7 +5,7 @@
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
 #include "engine/flow.h"
-#include "engine/plan.h"
+#include "engine/resolve.h"
 #include "engine/runstop.h"
 #include "engine/tama.h"
 #include "support/number.h"
@@ -16,55 +16,65 @@ using frontend::SkipBlanks;
 
 void TTamaBase::CheckRunControl() {
   try {
-    // a counted loop that goes on is stepped in place
-    if (TRunControl* top = frames.Top();
-        top && (top->kind == fkRepeat || top->kind == fkTimes) && top->counter != top->limit) {
-      const int32_t n = ++top->counter;
-      // the counter goes into the loop variable while it is one (the body
-      // may have made the word a dictionary or an object)
-      THashNode* counter = top->kind == fkRepeat ? top->var.get() : &Kaisu();
-      if (counter && (top->kind == fkTimes || counter->Kind == wkVariable)) counter->SetIntValue(n);
-      if (curText != top->body) curText = top->body;
-      cur = top->body->begin();
-      return;
+    // the top frame acts in place: a loop that goes on stays where it is
+    TRunControl* top = frames.Top();
+    if (!top) return;
+    switch (top->kind) {
+      case fkRepeat:
+      case fkTimes:
+        if (top->counter != top->limit) {
+          const int32_t n = ++top->counter;
+          // the counter goes into the loop variable while it is one (the
+          // body may have made the word a dictionary or an object)
+          THashNode* counter = top->kind == fkRepeat ? top->var.get() : &Kaisu();
+          if (counter && (top->kind == fkTimes || counter->Kind == wkVariable)) counter->SetIntValue(n);
+          if (curText != top->body) curText = top->body;
+          cur = top->body->begin();
+          return;
+        }
+        // the last pass has run
+        Jump(top->exit);
+        frames.PopFrame();
+        return;
+      case fkIf:
+      case fkElse:
+      case fkCase:
+        Jump(top->exit);
+        frames.PopFrame();
+        return;
+      case fkCall:
+      case fkEventCall:
+        Jump(top->resume);
+        programFileName.swap(top->savedFileName);
+        frames.PopFrame();
+        return;
+      case fkIterate: {
+        const size_t n = top->list ? top->list->size() : 0;
+        if (top->counter < 0 || static_cast<size_t>(top->counter) >= n) {
+          Jump(top->exit);
+          frames.PopFrame();
+          return;
+        }
+        const int32_t i = ++top->counter;
+        SetResult((*top->list)[i - 1], kTagString);
+        THashNode& kaisu = Kaisu();
+        kaisu.SetIntValue(i);
+        kaisu.Tag = kTagNumber;
+        if (curText != top->body) curText = top->body;
+        cur = top->body->begin();
+        return;
+      }
+      default:
+        break;
     }
     TRunControl f;
     if (!frames.PopFrame(f)) return;
     switch (f.kind) {
-      case fkIf:
-      case fkElse:
-      case fkCase:
-        Jump(f.exit);
-        return;
-      case fkRepeat:
-      case fkTimes:
-        // the last pass has run
-        Jump(f.exit);
-        return;
-      case fkCall:
-      case fkEventCall:
-        Jump(f.resume);
-        programFileName = f.savedFileName;
-        return;
-      case fkIterate: {
-        size_t n = f.list ? f.list->size() : 0;
-        if (f.counter < 0 || static_cast<size_t>(f.counter) >= n) {
-          Jump(f.exit);
-          return;
-        }
-        ++f.counter;
-        SetResult((*f.list)[f.counter - 1], kTagString);
-        Kaisu().SetValue(FormatInteger(f.counter));
-        Kaisu().Tag = kTagNumber;
-        Jump({f.body, f.body->begin()});
-        frames.PushFrame(std::move(f));
-        return;
-      }
       case fkLoop: {
         std::string v = EvaluateExpression(f.condition);
         if (std::trunc(TextToNumber(v)) != 0) {
           ++f.counter;
-          Kaisu().SetValue(FormatInteger(f.counter));
+          Kaisu().SetIntValue(f.counter);
           Jump({f.body, f.body->begin()});
           frames.PushFrame(std::move(f));
         } else {
@@ -104,6 +114,35 @@ const char* SentenceEnd(TTamaBase& t, const char* p) {
   return p;
 }
 
+bool ScanSentenceEnd(const char* p, const char*& end) {
+  try {
+    while (*p && *p != '\r' && *p != '\n' && *p != ';') {
+      if (*p == '"' || *p == '`') {
+        frontend::ReadLiteral(p);
+      } else if (*p == '(') {
+        frontend::ReadParenthesised(p);
+      } else if (*p == '&') {
+        const char* q = p + 1;
+        while (*q == ' ' || *q == '\t') ++q;
+        if (*q == '\r' || *q == '\n') {
+          p = q;
+          while (*p == '\r' || *p == '\n') ++p;
+          while (sjis::IsDigit(*p)) ++p;
+          if (*p == ':') ++p;
+          continue;
+        }
+        ++p;
+      } else {
+        p += sjis::CharLenZ(p);
+      }
+    }
+  } catch (const frontend::TScanError&) {
+    return false;
+  }
+  end = p;
+  return true;
+}
+
 namespace {
 // The 1-based source line on which a position lies (the row prefix of the
 // following line tells it); 0 when no prefix follows.
@@ -141,11 +180,10 @@ void TTamaBase::ReadBlock(TRunControl& f, const char*& p) {
     }
     SkipBlanks(p);
   }
-  f.savedFileName = programFileName;
   // a block read before at this position has the same shape
   const bool keep = cachesOn && curText && curText->contains(p);
   if (keep) {
-    if (const TBlockShape* b = plan::FindBlock(*curText, p)) {
+    if (const TBlockShape* b = resolve::FindBlock(*curText, p)) {
       f.resume = {curText, curText->begin() + b->resume};
       f.body = b->body;
       p = curText->begin() + b->exit;
@@ -173,7 +211,7 @@ void TTamaBase::ReadBlock(TRunControl& f, const char*& p) {
   f.exit = {curText, p};
   if (keep) {
     const char* base = curText->begin();
-    plan::KeepBlock(*curText, start,
+    resolve::KeepBlock(*curText, start,
                     {f.body, static_cast<uint32_t>(f.resume.p - base), static_cast<uint32_t>(p - base)});
   }
 }
@@ -187,8 +225,22 @@ void TTamaBase::StartTimes(int32_t n, const char*& p) {
   f.counter = 1;
   f.limit = n;
   Kaisu().SetValue("1");
-  Jump({f.body, f.body->begin()});
-  frames.PushFrame(std::move(f));
+  PushBlock(std::move(f));
+}
+
+void TTamaBase::PushBlock(TRunControl&& f) {
+  TRunControl& slot = frames.PushNew();
+  slot.kind = f.kind;
+  slot.counter = f.counter;
+  slot.limit = f.limit;
+  slot.resume = std::move(f.resume);
+  slot.exit = std::move(f.exit);
+  slot.body = std::move(f.body);
+  slot.savedFileName.assign(programFileName);
+  slot.condition = std::move(f.condition);
+  slot.var = std::move(f.var);
+  slot.list = std::move(f.list);
+  Jump({slot.body, slot.body->begin()});
 }
 
 }  // namespace tama

@@ -2,7 +2,6 @@
 // the argument stack and executes the command word at the sentence end.
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
-#include "engine/plan.h"
 #include "engine/resolve.h"
 #include "engine/runstop.h"
 #include "engine/tama.h"
@@ -182,8 +181,9 @@ class TSentenceStep {
         cached_ = true;
       } else {
         base_ = p_;
-        resolve::ReadToken(t_, base_, p_, scratch_);
-        tok = &scratch_;
+        if (!scratch_) scratch_ = std::make_unique<TToken>();
+        resolve::ReadToken(t_, base_, p_, *scratch_);
+        tok = scratch_.get();
         cached_ = false;
       }
       if (!Act(*tok)) return;
@@ -222,8 +222,7 @@ class TSentenceStep {
           return false;
         }
         p_ = base_ + tok.after;
-        return ActOnItem(tok.item, tok.act, tok.construct, tok.isWord, afterToken,
-                         cached_ && tok.hasInfo ? &tok.info : nullptr, cached_ ? &tok.call : nullptr);
+        return ActOnItem(tok.item, tok.act, tok.construct, tok.isWord, afterToken, cached_ ? &tok : nullptr);
       }
       case TToken::kDynamicItem:
         break;
@@ -232,8 +231,7 @@ class TSentenceStep {
     const char* afterToken = p_;
     SkipBlanks(p_);
     const TItemAct act = resolve::ClassifyItem(item_, isWord_, p_);
-    return ActOnItem(item_, act, act == TItemAct::kTe && StartsConstruct(item_), isWord_, afterToken, nullptr,
-                     nullptr);
+    return ActOnItem(item_, act, act == TItemAct::kTe && StartsConstruct(item_), isWord_, afterToken, nullptr);
   }
 
   // The word is the word "そして" (its name as it stands now).
@@ -383,12 +381,15 @@ class TSentenceStep {
 
   // Acts on an item, the cursor after the blanks that follow it: true when
   // the next token belongs to the same step (the item ended in の).
+  // tok: the token kept with the text (what it read once), or nullptr.
   bool ActOnItem(const std::string& item, TItemAct act, bool construct, bool isWord, const char* afterToken,
-                 const TItemInfo* info, TWordCache* call) {
+                 const TToken* tok) {
+    const TItemInfo* info = tok && tok->hasInfo ? &tok->info : nullptr;
+    TWordCache* call = tok ? &tok->call : nullptr;
     switch (act) {
       case TItemAct::kAssignEq:
         ++p_;
-        t_.AssignVariable(item, p_);
+        t_.AssignVariable(item, p_, tok ? tok->assign.get() : nullptr);
         return false;
       case TItemAct::kJoin: {
         std::string value;
@@ -401,15 +402,19 @@ class TSentenceStep {
         t_.args.Push(item, info);
         return true;
       case TItemAct::kAssignHa:
-        t_.AssignVariable(std::string_view(item).substr(0, item.size() - kw::kHa.size()), p_);
+        t_.AssignVariable(std::string_view(item).substr(0, item.size() - kw::kHa.size()), p_,
+                          tok ? tok->assign.get() : nullptr);
         return false;
       case TItemAct::kTimes: {
-        std::string count = t_.EvaluateText(std::string_view(item).substr(0, item.size() - kw::kKai.size()));
+        std::string count = t_.EvaluateValue(std::string_view(item).substr(0, item.size() - kw::kKai.size()),
+                                             tok ? tok->valueForm.get() : nullptr)
+                                .text;
         t_.StartTimes(ReadInteger(count, -1), p_);
         return false;
       }
       case TItemAct::kCase:
-        t_.CaseBranch(std::string_view(item).substr(0, item.size() - kw::kNoToki.size()), p_);
+        t_.CaseBranch(std::string_view(item).substr(0, item.size() - kw::kNoToki.size()), p_,
+                      tok ? tok->valueForm.get() : nullptr);
         return false;
       case TItemAct::kTe:
         if (CallTeForm(item, afterToken, call)) return false;
@@ -496,7 +501,7 @@ class TSentenceStep {
   const char*& p_;
   const char* base_ = nullptr;  // what the token's offsets count from
   bool cached_ = false;
-  TToken scratch_;
+  std::unique_ptr<TToken> scratch_;  // the token read afresh (no caches)
   std::string item_;
   bool isWord_ = false;
 };
@@ -505,10 +510,6 @@ class TSentenceStep {
 
 void TTamaBase::ExecuteSentence(const char*& p) {
   if (!p) return;
-  if (cachesOn && args.Empty()) {
-    SkipBlanks(p);
-    if (plan::RunSentence(*this, p)) return;
-  }
   TSentenceStep(*this, p).Run();
 }
 
@@ -522,7 +523,7 @@ void TTamaBase::ExecutePending() {
     ExecuteWord(*word);
     if (!args.Empty()) {
       std::string msg = "\"" + word->Name + "\"命令の引数に誤りがあります。引数が多いです。\"";
-      for (const auto& it : args.Items()) {
+      for (const auto& it : args.View()) {
         msg += it;
         msg += "\r\n";
       }
@@ -544,7 +545,7 @@ void TTamaBase::ExecutePending() {
   }
   if (!obj.empty()) args.Push(obj);
   std::string msg;
-  for (const auto& it : args.Items()) {
+  for (const auto& it : args.View()) {
     msg += it;
     msg += ',';
   }
@@ -574,28 +575,31 @@ void TTamaBase::CallLabel(THashNode& label) {
   // an argument may run program code (a label used as a value) that changes
   // the label or reads call arguments itself: all are read before any is
   // handed over, and the label must still be one afterwards
-  std::vector<std::string> values;
+  constexpr size_t kInline = 4;
+  TValue inlineValues[kInline];
+  std::vector<TValue> moreValues;
+  size_t slots = 0;
   if (!label.Pattern().empty()) {
     BindArguments(label);
-    size_t slots = 0;
     for (char ch : label.Pattern())
       if (ch == '?') ++slots;
-    values.reserve(slots);
     for (size_t i = 0; i < slots; ++i) {
       const TItemInfo* info;
       std::string text = args.TakeFirst(info);
-      values.push_back(ArgValue(text, info));
+      std::string v = ArgValue(text, info);
+      TValue& slot = i < kInline ? inlineValues[i] : moreValues.emplace_back();
+      slot.text = std::move(v);
+      slot.tag = curTag;
     }
   }
   if (label.Kind != wkLabel || !label.Link) Raise("未定義のラベル\"" + label.Name + "\"に、ジャンプしようとしました。");
-  for (auto& v : values) callArgs.Push(std::move(v));
-  TRunControl f;
+  for (size_t i = 0; i < slots; ++i) callArgs.push_back(std::move(i < kInline ? inlineValues[i] : moreValues[i - kInline]));
+  TRunControl& f = frames.PushNew();
   f.kind = fkCall;
-  f.savedFileName = programFileName;
+  f.savedFileName.assign(programFileName);
   f.resume = Here();
   f.exit = label.Link;
-  frames.PushFrame(std::move(f));
-  programFileName = label.Tag;
+  programFileName.assign(label.Tag);
   Jump(label.Link);
 }
 

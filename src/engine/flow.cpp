@@ -10,7 +10,8 @@
 #include <iterator>
 
 #include "engine/files_state.h"
-#include "engine/plan.h"
+#include "engine/forms.h"
+#include "engine/resolve.h"
 #include "engine/runstop.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
@@ -49,11 +50,7 @@ inline bool NonZero(long double x) { return std::trunc(x) != 0; }
 
 // Pushes the frame of a block and moves the cursor to the start of its body;
 // the frame's exit position tells where the construct ends.
-void RunBlock(TTamaBase& t, TRunControl&& f) {
-  TTextRef body = f.body;
-  t.frames.PushFrame(std::move(f));
-  t.Jump({body, body->begin()});
-}
+void RunBlock(TTamaBase& t, TRunControl&& f) { t.PushBlock(std::move(f)); }
 
 // A bound of 繰り返す: a decimal number (blanks around it allowed) that fits
 // a signed 32-bit integer once truncated.
@@ -267,9 +264,9 @@ void TTamaBase::QuickCondition(const std::string& condition, const char*& p) {
   Branch(keyword);
 }
 
-void TTamaBase::CaseBranch(std::string_view labelIn, const char*& p) {
+void TTamaBase::CaseBranch(std::string_view labelIn, const char*& p, const TValueForm* form) {
   static constexpr std::string_view kOther = "その他", kIjou = "以上", kIka = "以下";
-  const std::string label(labelIn);
+  const std::string_view label = labelIn;
   TRunControl f;
   f.kind = fkCase;
   ReadBlock(f, p);
@@ -279,13 +276,13 @@ void TTamaBase::CaseBranch(std::string_view labelIn, const char*& p) {
   if (label == kOther) {
     match = true;
   } else if (EndsWithChar(label, kIjou)) {
-    match = TextToNumber(EvaluateText(std::string_view(label).substr(0, label.size() - kIjou.size()))) <=
+    match = TextToNumber(EvaluateValue(std::string_view(label).substr(0, label.size() - kIjou.size()), form).text) <=
             TextToNumber(caseSelector);
   } else if (EndsWithChar(label, kIka)) {
-    match = TextToNumber(EvaluateText(std::string_view(label).substr(0, label.size() - kIka.size()))) >=
+    match = TextToNumber(EvaluateValue(std::string_view(label).substr(0, label.size() - kIka.size()), form).text) >=
             TextToNumber(caseSelector);
   } else {
-    match = EvaluateText(label) == caseSelector;
+    match = EvaluateValue(label, form).text == caseSelector;
   }
   if (!match) return;
   caseSelector = kNoCase;
@@ -317,11 +314,11 @@ void Moshi(TTamaBase& t, int) {
   // a condition read before at this position ends at the same place
   const TText* text = t.cachesOn && t.curText && t.curText->contains(p) ? t.curText.get() : nullptr;
   if (text) {
-    if (TConditionShape* shape = plan::FindCondition(t, *text, p)) {
+    if (TConditionShape* shape = resolve::FindCondition(t, *text, p)) {
       p = text->begin() + shape->end;
       if (shape->crossesLine) t.currentRow = shape->row;
-      std::string result;
-      if (!plan::EvaluateCondition(t, *text, *shape, result)) result = t.EvaluateExpression(shape->expression);
+      if (!shape->form) shape->form = forms::ReadExprForm(t, shape->expression);
+      const std::string result = t.EvaluateExpressionValue(shape->expression, shape->form.get()).text;
       t.conditionResult = ReadInteger(result, 0) == 1 ? 1 : 0;
       t.Branch(true);
       return;
@@ -358,7 +355,7 @@ void Moshi(TTamaBase& t, int) {
   std::string expression = RewriteCondition(t, condition);
   if (text) {
     TConditionShape& shape =
-        plan::KeepCondition(t, *text, start, static_cast<uint32_t>(q - text->begin()), expression);
+        resolve::KeepCondition(t, *text, start, static_cast<uint32_t>(q - text->begin()), expression);
     shape.crossesLine = crossesLine;
     shape.row = t.currentRow;
   }
@@ -511,13 +508,14 @@ void Modoru(TTamaBase& t, int) {
     t.programFileName.clear();
     return;
   }
-  TRunControl f;
-  while (t.frames.PopFrame(f)) {
-    if (f.kind == fkCall || f.kind == fkEventCall) {
-      t.Jump(f.resume);
-      t.programFileName = f.savedFileName;
+  while (TRunControl* f = t.frames.Top()) {
+    if (f->kind == fkCall || f->kind == fkEventCall) {
+      t.Jump(f->resume);
+      t.programFileName.swap(f->savedFileName);
+      t.frames.PopFrame();
       return;
     }
+    t.frames.PopFrame();
   }
   t.Raise("「戻る」べき場所がありません。");
 }
@@ -536,8 +534,12 @@ void KansuuTeigi(TTamaBase& t, int) {
 }
 
 void HikisuuShutoku(TTamaBase& t, int) {
-  std::string joined = t.callArgs.Text();
-  t.callArgs.Clear();
+  std::string joined;
+  for (const TValue& v : t.callArgs) {
+    joined += v.text;
+    joined += "\r\n";
+  }
+  t.callArgs.clear();
   t.SetResultTagged(std::string(TrimControl(joined)), kTagString);
 }
 

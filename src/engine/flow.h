@@ -12,6 +12,9 @@ class TTamaBase;
 // The end of the sentence that starts at p: up to CR, LF or ";", literals and
 // parenthesised parts taken whole, a line-final "&" joining the next line.
 const char* SentenceEnd(TTamaBase& t, const char* p);
+// The same without raising: false when a literal or a parenthesised part is
+// not closed.
+bool ScanSentenceEnd(const char* p, const char*& end);
 
 // The position of the label line "*name" inside a text (the "*"), or nullptr.
 // The label must stand alone on its line as a label definition does.

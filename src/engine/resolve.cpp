@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/flow.h"
+#include "engine/forms.h"
 #include "engine/resolved_text.h"
 #include "engine/tama.h"
 #include "frontend/normalize.h"
@@ -11,6 +13,24 @@
 #include "support/number.h"
 
 namespace tama {
+
+TAssignForm::TAssignForm() = default;
+TAssignForm::~TAssignForm() = default;
+TToken::TToken() = default;
+TToken::TToken(TToken&&) noexcept = default;
+TToken& TToken::operator=(TToken&&) noexcept = default;
+TToken::~TToken() = default;
+
+TConditionShape::TConditionShape() = default;
+TConditionShape::TConditionShape(TConditionShape&&) noexcept = default;
+TConditionShape& TConditionShape::operator=(TConditionShape&&) noexcept = default;
+TConditionShape::~TConditionShape() = default;
+
+TResolvedText::~TResolvedText() {
+  std::free(tokenAt);
+  std::free(blockAt);
+  std::free(conditionAt);
+}
 
 TResolvedText& ResolvedOf(const TText& text) {
   if (!text.cache) text.cache = std::make_unique<TResolvedText>();
@@ -166,6 +186,13 @@ void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok
         return;
       }
       tok.item.assign(p, q);
+      if (t.cachesOn) {
+        tok.itemForm = forms::ReadValueForm(t, tok.item);
+        tok.info.kind = TItemInfo::kForm;
+        tok.info.argLen = static_cast<uint32_t>(tok.item.size());
+        tok.info.form = tok.itemForm.get();
+        tok.hasInfo = true;
+      }
       tok.item += ReadWord(q);
       break;
     }
@@ -185,9 +212,94 @@ void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok
   tok.after = off(q);
   tok.act = Classify(tok.item, tok.isWord, q);
   tok.construct = StartsConstruct(tok.item);
+  if (!t.cachesOn) return;
+  // what the act reads from the text after the item, read once
+  switch (tok.act) {
+    case TItemAct::kAssignEq:
+    case TItemAct::kAssignHa: {
+      std::string_view target = tok.item;
+      if (tok.act == TItemAct::kAssignEq) {
+        ++q;
+      } else {
+        target.remove_suffix(kw::kHa.size());
+      }
+      SkipBlanks(q);
+      const char* end;
+      if (!ScanSentenceEnd(q, end)) break;
+      auto form = std::make_unique<TAssignForm>();
+      const std::string_view value(q, end - q);
+      form->length = static_cast<uint32_t>(value.size());
+      form->value = forms::ReadValueForm(t, value);
+      form->trimmed = forms::ReadValueForm(t, TrimControl(value));
+      form->key = forms::ReadValueForm(t, target);
+      {
+        const char* r = q;
+        form->selfJoin = ReadWord(r) == target;
+        SkipBlanks(r);
+        form->selfJoin = form->selfJoin && *r == '&' && r[1] != '&' && r < end;
+      }
+      tok.assign = std::move(form);
+      break;
+    }
+    case TItemAct::kTimes:
+      tok.valueForm = forms::ReadValueForm(t, std::string_view(tok.item).substr(0, tok.item.size() - kw::kKai.size()));
+      break;
+    case TItemAct::kCase: {
+      std::string_view label = std::string_view(tok.item).substr(0, tok.item.size() - kw::kNoToki.size());
+      static constexpr std::string_view kIjou = "以上", kIka = "以下";
+      if (EndsWithChar(label, kIjou))
+        label.remove_suffix(kIjou.size());
+      else if (EndsWithChar(label, kIka))
+        label.remove_suffix(kIka.size());
+      tok.valueForm = forms::ReadValueForm(t, label);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 TItemAct ClassifyItem(std::string_view item, bool isWord, const char* after) { return Classify(item, isWord, after); }
+
+const TBlockShape* FindBlock(const TText& text, const char* p) {
+  if (!text.cache) return nullptr;
+  TResolvedText& cache = ResolvedOf(text);
+  if (!cache.blockAt) return nullptr;
+  const uint32_t i = cache.blockAt[OffsetOf(text, p)];
+  return i ? &cache.blocks[i - 1] : nullptr;
+}
+
+void KeepBlock(const TText& text, const char* p, TBlockShape shape) {
+  TResolvedText& cache = ResolvedOf(text);
+  uint32_t& i = TableOf(cache.blockAt, text)[OffsetOf(text, p)];
+  if (i) return;  // kept already
+  cache.blocks.push_back(std::move(shape));
+  i = static_cast<uint32_t>(cache.blocks.size());
+}
+
+TConditionShape* FindCondition(TTamaBase& t, const TText& text, const char* p) {
+  if (!text.cache) return nullptr;
+  TResolvedText& cache = ResolvedOf(text);
+  if (!cache.conditionAt) return nullptr;
+  const uint32_t i = cache.conditionAt[OffsetOf(text, p)];
+  if (!i || cache.conditions[i - 1].generation != t.words.Generation()) return nullptr;
+  return &cache.conditions[i - 1];
+}
+
+TConditionShape& KeepCondition(TTamaBase& t, const TText& text, const char* p, uint32_t end, std::string expression) {
+  TResolvedText& cache = ResolvedOf(text);
+  uint32_t& i = TableOf(cache.conditionAt, text)[OffsetOf(text, p)];
+  if (!i) {
+    cache.conditions.emplace_back();
+    i = static_cast<uint32_t>(cache.conditions.size());
+  }
+  TConditionShape& c = cache.conditions[i - 1];
+  c.generation = t.words.Generation();
+  c.end = end;
+  c.expression = std::move(expression);
+  c.form.reset();
+  return c;
+}
 
 const TToken& KeptToken(const TTamaBase& t, const TText& text, const char* p) {
   TResolvedText& r = ResolvedOf(text);

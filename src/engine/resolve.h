@@ -29,6 +29,8 @@
 namespace tama {
 
 class TTamaBase;
+struct TValueForm;  // engine/forms.h
+struct TExprForm;   // engine/forms.h
 
 // A word found in the word table: the table's own handle of it, valid while
 // the table's generation is the one it was found in (a change of the set of
@@ -57,10 +59,11 @@ struct TWordCache {
 // it was pushed with (binding only cuts the particle off), so a length tells
 // which text a lookup was made for.
 struct TItemInfo {
-  enum TKind : uint8_t { kValue, kWord };
+  enum TKind : uint8_t { kValue, kWord, kForm };
   TKind kind = kValue;
-  uint32_t argLen = 0;  // kValue: the bytes of the literal or number
+  uint32_t argLen = 0;  // kValue, kForm: the bytes of the literal, number or parenthesised text
   TValue value;         // kValue
+  const TValueForm* form = nullptr;  // kForm: the argument's text read once
   // kWord: the word the item's text names (exact lookup)
   mutable TWordCache word;
   // The item as the command word of a sentence (folded lookup).
@@ -80,6 +83,22 @@ enum class TItemAct : uint8_t {
   kConstruct,  // もし and the loop words: pushed and run at once
   kParen,      // a word directly followed by "(": called when it is a command or label, else pushed
   kPush,       // pushed (and the sentence run when the text ends here)
+};
+
+// The assignment of an item ("A は V", "A = V", "Dの、Bは V"): its value text
+// (from the cursor at the act, blanks passed over, to the sentence end) and
+// that text read once.
+struct TAssignForm {
+  uint32_t length = 0;
+  std::unique_ptr<TValueForm> value;    // the value text
+  std::unique_ptr<TValueForm> trimmed;  // the value text without blanks and control bytes at its ends (an item's)
+  std::unique_ptr<TValueForm> key;      // the target read as an item's key
+  mutable TWordCache target;            // the target word (exact)
+  // the value text begins with the target's name and "&": the joined terms
+  // may be appended to the variable in place
+  bool selfJoin = false;
+  TAssignForm();
+  ~TAssignForm();
 };
 
 // One token as the general reader finds it at a position.
@@ -112,9 +131,53 @@ struct TToken {
   bool computed = false;
   mutable TWordCache call;  // the word of a call (て form, parentheses), folded
   mutable uint64_t soshiteGeneration = 0;  // the word is not そして in this generation
+  // an assignment: its value text read once
+  std::unique_ptr<TAssignForm> assign;
+  // 回 and の時: the text the count or the case label is read from, read once
+  std::unique_ptr<TValueForm> valueForm;
+  // a parenthesised item: its text read once (the item's info points to it)
+  std::unique_ptr<TValueForm> itemForm;
+  TToken();
+  TToken(TToken&&) noexcept;
+  TToken& operator=(TToken&&) noexcept;
+  ~TToken();
+};
+
+// The shape of a block read at a position: the body (shared by every entry of
+// the construct), the position where the body starts in the enclosing text
+// and the position after the construct, as offsets into that text.
+struct TBlockShape {
+  TTextRef body;
+  uint32_t resume = 0;
+  uint32_t exit = 0;
+};
+
+// A condition of もし read at a position: where its text ends and the
+// condition rewritten as an expression; valid for one generation of the word
+// table (the words ならば and its siblings can be renamed).
+struct TConditionShape {
+  uint64_t generation = 0;
+  uint32_t end = 0;
+  bool crossesLine = false;  // the terminator stands on the next line: its row is read
+  int row = 0;               // the row then read
+  std::string expression;
+  std::unique_ptr<TExprForm> form;  // the expression read once
+  TConditionShape();
+  TConditionShape(TConditionShape&&) noexcept;
+  TConditionShape& operator=(TConditionShape&&) noexcept;
+  ~TConditionShape();
 };
 
 namespace resolve {
+
+// The block shape kept for the position p of the text (nullptr when none).
+const TBlockShape* FindBlock(const TText& text, const char* p);
+void KeepBlock(const TText& text, const char* p, TBlockShape shape);
+
+// The condition kept for the position p of the text, for the current
+// generation of the word table (nullptr when none).
+TConditionShape* FindCondition(TTamaBase& t, const TText& text, const char* p);
+TConditionShape& KeepCondition(TTamaBase& t, const TText& text, const char* p, uint32_t end, std::string expression);
 
 // True when the caches are in use (the environment variable
 // TAMAKAZU_NO_CACHE turns them off, for comparing runs).

@@ -8,16 +8,13 @@
 #include <new>
 #include <vector>
 
-#include "engine/plan.h"
 #include "engine/resolve.h"
 #include "words/text.h"
 
 namespace tama {
 
-struct TPlanStore;  // engine/plan.cpp
-
 struct TResolvedText final : TTextCache {
-  TResolvedText();
+  TResolvedText() = default;
   ~TResolvedText() override;
   // By offset: 1 + the index of what was read there, 0 for nothing. Zeroed
   // pages cost nothing until a position is read.
@@ -27,7 +24,6 @@ struct TResolvedText final : TTextCache {
   std::deque<TToken> tokens;  // never moved: items on the stack point into them
   std::vector<TBlockShape> blocks;
   std::vector<TConditionShape> conditions;
-  std::unique_ptr<TPlanStore> plans;
 };
 
 // The resolved forms of a text, made on first use.

@@ -25,6 +25,12 @@ namespace tama {
 struct TValue {
   std::string text;
   std::string tag;
+  // the number the text reads as, when the reader knew it (it is then
+  // exactly what reading the text gives)
+  long double number = 0;
+  bool numberKnown = false;
+  bool isInt = false;  // the number is a whole number below 10^15 in magnitude, in integer
+  int64_t integer = 0;
   bool IsNumber() const { return tag == kTagNumber; }
   // The form in which a value goes on as an item of a sentence or an
   // expression: a number as it is, anything else quoted, so that it is never
@@ -125,7 +131,9 @@ class TRun {
 
   // ---- stacks and frames ----
   TStack args;      // the items of the sentence being read
-  TStack callArgs;  // the values of the arguments of a call to a label with parameters
+  // the values of the arguments of calls to labels with parameters, until
+  // 引数取得 takes them
+  std::vector<TValue> callArgs;
   TRunControlStack frames;
   std::string curTag;  // the current type tag
   // the binding of the command being called: by position (a call written

@@ -96,17 +96,19 @@ void TTamaBase::SetHandlers(const std::vector<const TCommandFamily*>& families) 
   }
 }
 
-TTamaBase::TNested::TNested(TTamaBase& t)
+TTamaBase::TNested::TNested(TTamaBase& t, size_t keepItems)
     : t_(t), cursor_(t.Here()), fileName_(t.programFileName), positional_(t.positional) {
   if (!t.budget.Enter(TStackBudget::kRun)) t.Raise("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
-  t.args.Swap(args_);
+  // the items of the step around the run wait below; the nested run sees
+  // the top keepItems of them
+  floor_ = t.args.Hide(keepItems);
   t.positional = false;
   t.frames.PushLevel();
 }
 
 TTamaBase::TNested::~TNested() {
   t_.frames.PopLevel();
-  t_.args.Swap(args_);
+  t_.args.Unhide(floor_, false);
   t_.positional = positional_;
   t_.programFileName = std::move(fileName_);
   t_.Jump(cursor_);

@@ -21,6 +21,12 @@
 
 namespace tama {
 
+struct TValueForm;     // engine/forms.h
+struct TExprForm;      // engine/forms.h
+struct TTermForm;      // engine/forms.h
+struct TCallArgsForm;  // engine/forms.h
+struct TAssignForm;    // engine/resolve.h
+
 // A run-time error: its message is the formatted error line.
 class ETama : public std::runtime_error {
  public:
@@ -60,7 +66,8 @@ class TTamaBase : public TRun {
   std::string programFolder, programPath, runtimePath;
   bool runtimeMode = false, packedSource = false, defaultFile = false;
   bool debugFlag = false, lineStop = false;
-  // Read plans and block shapes kept with the program texts (speed only).
+  // The resolved forms of sentences kept with the program texts (speed only;
+  // without them every position is read again each time it runs).
   bool cachesOn = true;
   int securityLevel = -1;
   TRandom random;                // 乱数, RND, 配列シャッフル
@@ -146,12 +153,20 @@ class TTamaBase : public TRun {
   std::string ReadTerm(const char*& p, const char* limit = nullptr);
   std::string EvaluateText(std::string_view text);
   TValue ReadTermValue(const char*& p);
-  TValue EvaluateValue(std::string_view text);
-  TValue EvaluateExpressionValue(std::string_view text);
+  // The value of a text; with its form (the text read once), read by it.
+  TValue EvaluateValue(std::string_view text, const TValueForm* form = nullptr);
+  TValue EvaluateExpressionValue(std::string_view text, const TExprForm* form = nullptr);
+  // One operand by its form, the cursor (in the text the form was read
+  // from, counted from base) at its start; the cursor ends where the
+  // operand's reader stops.
+  TValue ReadTermForm(const TTermForm& term, const char*& p, const char* base);
+  // The value of a word read as an operand (its kind decides), the cursor
+  // after the word.
+  std::string WordValue(const THashNodeRef& slot, const char*& p);
   bool ResolveValue(std::string_view text, TValue& value);
   std::string ExpandLiteral(std::string_view text);
   bool ResolveValue(std::string_view text, std::string& value);
-  std::string CallWithParens(THashNode& word, const char*& p, bool push);
+  std::string CallWithParens(THashNode& word, const char*& p, bool push, const TCallArgsForm* args = nullptr);
   void ParseArgumentList(std::string_view inner);
   std::string ReadLiteralChecked(const char*& p, const char* limit = nullptr);
   std::string ReadParenthesisedChecked(const char*& p);
@@ -162,6 +177,15 @@ class TTamaBase : public TRun {
   std::string Evaluate(const char*& p);
   std::string EvaluateExpression(std::string_view text);
   std::string EvaluateBracketed(std::string_view inner);
+  // The expression at p, by its form when given.
+  TValue EvaluateAt(const char*& p, const TExprForm* form);
+  // The expression made of the value first and the rest of a text after
+  // it (an operator first), by the rest's form when given.
+  TValue EvaluateSpliced(TValue first, const char* rest, const TExprForm* form);
+  // A value text whose form is arithmetic (first operand, expression),
+  // computed as one; false, having changed nothing, when it cannot be.
+  // textDue: a whole number's text is left empty (isInt holds the number).
+  bool EvaluateArithValue(const TValueForm& form, TValue& out, bool textDue = false);
 
   // ---- registration (registry.cpp) ----
   void RegisterWords(const std::vector<const TCommandFamily*>& families);
@@ -180,11 +204,15 @@ class TTamaBase : public TRun {
   // N回: runs the block that follows N times.
   void StartTimes(int32_t n, const char*& p);
   // A branch label of 条件分岐 ("…の時").
-  void CaseBranch(std::string_view label, const char*& p);
+  // With its form, the label (without 以上 or 以下) is read by it.
+  void CaseBranch(std::string_view label, const char*& p, const TValueForm* form = nullptr);
   // "?": the short condition form with the popped condition text.
   void QuickCondition(const std::string& condition, const char*& p);
   // Reads a block (a parenthesised group or the rest of the sentence) into a frame.
   void ReadBlock(TRunControl& frame, const char*& p);
+  // Pushes the frame of a block read (the program file name saved with it)
+  // and moves the cursor to the start of its body.
+  void PushBlock(TRunControl&& frame);
 
   // Closes the run as closing the main window does: the termination handler
   // runs once; unless 終了不可能 is then "1" (closing refused: false), the
@@ -203,9 +231,10 @@ class TTamaBase : public TRun {
 
   // ---- assignment (assign.cpp) ----
   // A は V / A = V; with items before the target on the stack, AssignItem.
-  void AssignVariable(std::string_view target, const char*& p);
+  // With its form, the value text is the one read once at the act's position.
+  void AssignVariable(std::string_view target, const char*& p, const TAssignForm* form = nullptr);
   // Aの、Bは、V: the item B of the word A popped from the stack.
-  void AssignItem(std::string_view target, const char*& p);
+  void AssignItem(std::string_view target, const char*& p, const TAssignForm* form = nullptr);
   // Makes the word a dictionary (the value's tag is "hs") or a plain variable.
   void TransferDictionary(THashNode& word, std::string value, const std::string& tag);
   // The object model sets these: an object word's value, and one of its
@@ -234,7 +263,9 @@ class TTamaBase : public TRun {
   // A nested run: saves what a run inside the current step would disturb.
   class TNested {
    public:
-    explicit TNested(TTamaBase& t);
+    // keepItems: the top items of the argument stack that the nested run
+    // starts with (a call's arguments); the others wait until it is over.
+    explicit TNested(TTamaBase& t, size_t keepItems = 0);
     ~TNested();
     TNested(const TNested&) = delete;
     TNested& operator=(const TNested&) = delete;
@@ -243,7 +274,7 @@ class TTamaBase : public TRun {
     TTamaBase& t_;
     TPos cursor_;
     std::string fileName_;
-    TStack args_;
+    size_t floor_;
     bool positional_;
   };
 

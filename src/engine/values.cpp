@@ -3,6 +3,7 @@
 // written with parentheses.
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
+#include "engine/forms.h"
 #include "engine/runstop.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
@@ -82,12 +83,12 @@ std::string TTamaBase::ReadTerm(const char*& p, const char* limit) {
   if (c == '"' || c == '`') {
     std::string lit = ReadLiteralChecked(p, limit);
     std::string v = ExpandLiteral(lit);
-    curTag = kTagString;
+    SetTag(curTag, kTagString);
     return v;
   }
   if (c == '$' || sjis::IsDigit(c)) {
     std::string v = frontend::ReadNumber(p);
-    curTag = kTagNumber;
+    SetTag(curTag, kTagNumber);
     return v;
   }
   if (c == '(') {
@@ -121,26 +122,37 @@ std::string TTamaBase::ReadTerm(const char*& p, const char* limit) {
   }
   const THashNodeRef* slot = words.FindSlot(w, false);
   if (!slot) {
-    curTag = kTagString;
+    SetTag(curTag, kTagString);
     return std::string(w);
   }
-  THashNodeRef node = *slot;
+  return WordValue(*slot, p);
+}
+
+std::string TTamaBase::WordValue(const THashNodeRef& slot, const char*& p) {
+  THashNode& word = *slot;
+  if (word.Kind == wkVariable) {
+    if (*p == '#') return ElementAccess(slot, p);
+    curTag = word.Tag;
+    return word.Value();
+  }
+  THashNodeRef node = slot;  // kept alive while it runs
   switch (node->Kind) {
     case wkCommand:
     case wkDllFunction: {
       TSoreGuard keep(*this);
       {
-        TStack pending;
-        pending.Swap(args);  // a command used as a value takes no items of the sentence around it
+        // a command used as a value takes no items of the sentence around
+        // it; what it leaves goes
+        const size_t floor = args.Hide();
         try {
           const TPos before = Here();
           CallCommand(*node);
           LeaveIfMoved(*this, before);
         } catch (...) {
-          pending.Swap(args);
+          args.Unhide(floor, false);
           throw;
         }
-        pending.Swap(args);
+        args.Unhide(floor, false);
       }
       curTag = Sore().Tag;
       return Sore().Value();
@@ -152,14 +164,11 @@ std::string TTamaBase::ReadTerm(const char*& p, const char* limit) {
       curTag = Sore().Tag;
       return Sore().Value();
     }
-    case wkVariable: {
-      if (*p == '#') return ElementAccess(node, p);
-      curTag = node->Tag;
-      return node->Value();
-    }
+    case wkVariable:
+      break;
     case wkObject: {
       if (!readObjectValue) {
-        curTag = kTagString;
+        SetTag(curTag, kTagString);
         return node->Value();
       }
       THashNodeRef keep = node;  // the read may run program code
@@ -168,13 +177,84 @@ std::string TTamaBase::ReadTerm(const char*& p, const char* limit) {
       return std::move(v.text);
     }
     case wkHash:
-      curTag = kTagString;
+      SetTag(curTag, kTagString);
       return node->Dict ? node->Dict->DumpText() : std::string();
   }
   return {};
 }
 
 std::string TValue::ItemForm() && { return IsNumber() ? std::move(text) : QuoteValue(text); }
+
+TValue TTamaBase::ReadTermForm(const TTermForm& term, const char*& p, const char* base) {
+  TValue v;
+  switch (term.kind) {
+    case TTermForm::kLiteral:
+      p = base + term.end;
+      v.text = term.text;
+      SetTag(v.tag, kTagString);
+      SetTag(curTag, kTagString);
+      return v;
+    case TTermForm::kNumber:
+      p = base + term.end;
+      v.text = term.text;
+      SetTag(v.tag, kTagNumber);
+      v.number = term.number;
+      v.numberKnown = term.numberKnown;
+      v.isInt = term.isInt;
+      v.integer = term.integer;
+      SetTag(curTag, kTagNumber);
+      return v;
+    case TTermForm::kParen: {
+      std::string_view inner(base + term.start + 1, term.end - term.start - 2);
+      p = base + term.end;
+      return EvaluateExpressionValue(inner, term.inner.get());
+    }
+    case TTermForm::kWord:
+      break;
+  }
+  // the word, as ReadTerm takes it: a call when "(" follows and it is a
+  // command or label, an item when it ends with の after a known word, else
+  // the word's own value
+  const std::string& w = term.text;
+  p = base + term.start + w.size();
+  if (term.parenAfter) {
+    if (const THashNodeRef* slot = term.folded.Find(words, w, true); slot && IsCallable(slot->get())) {
+      THashNodeRef word = *slot;
+      v.text = CallWithParens(*word, p, false, term.args.get());
+      v.tag = curTag;
+      return v;
+    }
+  }
+  if (term.endsWithNo) {
+    if (const THashNodeRef* slot = term.base.Find(words, std::string_view(w).substr(0, w.size() - kw::kNo.size()), false)) {
+      v.text = ItemAccess(*slot, p);
+      v.tag = curTag;
+      return v;
+    }
+  }
+  const THashNodeRef* slot = term.exact.Find(words, w, false);
+  if (!slot) {
+    v.text = w;
+    SetTag(v.tag, kTagString);
+    SetTag(curTag, kTagString);
+    return v;
+  }
+  const THashNode& n = **slot;
+  if (n.Kind == wkVariable && *p != '#') {
+    v.text = n.Value();
+    v.tag = n.Tag;
+    curTag = n.Tag;
+    bool plain;
+    if (n.NumberOf(v.number, plain)) {
+      v.numberKnown = true;
+      v.isInt = n.IntOf(v.integer);
+    }
+    return v;
+  }
+  v.text = WordValue(*slot, p);
+  v.tag = curTag;
+  return v;
+}
 
 TValue TTamaBase::ReadTermValue(const char*& p) {
   TValue v;
@@ -183,19 +263,6 @@ TValue TTamaBase::ReadTermValue(const char*& p) {
   return v;
 }
 
-TValue TTamaBase::EvaluateValue(std::string_view text) {
-  TValue v;
-  v.text = EvaluateText(text);
-  v.tag = curTag;
-  return v;
-}
-
-TValue TTamaBase::EvaluateExpressionValue(std::string_view text) {
-  TValue v;
-  v.text = EvaluateExpression(text);
-  v.tag = curTag;
-  return v;
-}
 
 bool TTamaBase::ResolveValue(std::string_view text, TValue& value) {
   if (!ResolveValue(text, value.text)) return false;
@@ -203,12 +270,28 @@ bool TTamaBase::ResolveValue(std::string_view text, TValue& value) {
   return true;
 }
 
-std::string TTamaBase::EvaluateText(std::string_view text) {
-  if (text.empty()) return {};
+std::string TTamaBase::EvaluateText(std::string_view text) { return EvaluateValue(text, nullptr).text; }
+
+TValue TTamaBase::EvaluateValue(std::string_view text, const TValueForm* form) {
+  if (text.empty()) return {std::string(), curTag};
+  if (form && form->arith) {
+    // the value as one computation, when nothing in it runs program code
+    TValue r;
+    if (EvaluateArithValue(*form, r)) return r;
+  }
   TZText z(text);
-  const char* p = z.begin();
+  const char* const base = z.begin();
+  const char* p = base;
   SkipBlanks(p);
-  TValue value = ReadTermValue(p);
+  // the form's operands while the cursor stands where the next one starts
+  size_t next = 0;
+  auto readTerm = [&]() -> TValue {
+    if (form && next < form->terms.size() && base + form->terms[next].start == p)
+      return ReadTermForm(form->terms[next++], p, base);
+    form = nullptr;
+    return ReadTermValue(p);
+  };
+  TValue value = readTerm();
   while (*p) {
     SkipBlanks(p);
     if (*p == '&' && p[1] != '&') {
@@ -218,21 +301,22 @@ std::string TTamaBase::EvaluateText(std::string_view text) {
         LineBreakStep(p, false);
         SkipBlanks(p);
       }
-      value.text += ReadTerm(p);
+      value.text += readTerm().text;
       value.tag = kTagString;
+      value.numberKnown = false;
+      value.isInt = false;
       continue;
     }
     if (sjis::IsOperator(*p)) {
       // the rest is an expression; a value that is not a number goes in as a
       // back-quoted string so that it is never read as program text
-      std::string expr = std::move(value).ItemForm();
-      expr.append(p, z.end());
-      return EvaluateBracketed(expr);
+      const TExprForm* rest = form && base + form->restAt == p ? &form->rest : nullptr;
+      return EvaluateSpliced(std::move(value), p, rest);
     }
     break;
   }
-  curTag = std::move(value.tag);
-  return std::move(value.text);
+  curTag = value.tag;
+  return value;
 }
 
 std::string TTamaBase::ExpandLiteral(std::string_view text) {
@@ -361,7 +445,7 @@ class TCallDepth {
 // The arguments that the callee left: "..."命令の引数に誤りがあります。引数が多いです。
 std::string SurplusMessage(const std::string& name, const TStack& items) {
   std::string msg = "\"" + name + "\"命令の引数に誤りがあります。引数が多いです。\"";
-  for (const auto& it : items.Items()) {
+  for (const auto& it : items.View()) {
     msg += it;
     msg += "\r\n";
   }
@@ -370,7 +454,7 @@ std::string SurplusMessage(const std::string& name, const TStack& items) {
 }
 }  // namespace
 
-std::string TTamaBase::CallWithParens(THashNode& wordIn, const char*& p, bool push) {
+std::string TTamaBase::CallWithParens(THashNode& wordIn, const char*& p, bool push, const TCallArgsForm* form) {
   THashNodeRef word = words.FindRef(wordIn.Name, false);
   if (!word) word = words.FindRef(wordIn.Name, true);
   if (!word || !IsCallable(word.get())) {
@@ -379,18 +463,23 @@ std::string TTamaBase::CallWithParens(THashNode& wordIn, const char*& p, bool pu
   }
   if (*p != '(') Raise("関数\"" + word->Name + "\"の呼び出しで、引数の()は、すぐ後ろに書いてください。");
   TCallDepth depth(*this);
-  std::string inner = ReadParenthesisedChecked(p);
+  std::string inner;
+  if (form) {
+    p += form->parenLen;
+  } else {
+    inner = ReadParenthesisedChecked(p);
+  }
   // the call binds only its own arguments: the items of the sentence around
   // it wait aside, and what the callee leaves is an error of the call
-  TStack outer;
-  outer.Swap(args);
-  auto restore = [&] {
-    outer.Append(args);
-    args.Swap(outer);
-  };
+  const size_t floor = args.Hide();
+  auto restore = [&] { args.Unhide(floor, true); };
   std::string result, tag;
   try {
-    if (!inner.empty()) ParseArgumentList(inner);
+    if (form) {
+      for (size_t i = 0; i < form->items.size(); ++i) args.Push(form->items[i], &form->infos[i]);
+    } else if (!inner.empty()) {
+      ParseArgumentList(inner);
+    }
     TSoreGuard keep(*this);
     const bool savedPositional = positional;
     positional = true;
@@ -408,10 +497,8 @@ std::string TTamaBase::CallWithParens(THashNode& wordIn, const char*& p, bool pu
       } else if (word->Kind == wkLabel) {
         std::string surplus;
         {
-          TStack callItems;
-          callItems.Swap(args);
-          TNested nested(*this);
-          args.Swap(callItems);
+          // the nested run starts with the call's items
+          TNested nested(*this, args.Count());
           frames.ClearLevel();
           positional = true;
           // binding errors show the line of the call
@@ -686,7 +773,7 @@ std::string TTamaBase::ItemAccess(THashNodeRef base, const char*& p) {
           result = line.substr(eq + 1);
           return false;
         });
-        curTag = kTagString;
+        SetTag(curTag, kTagString);
         return result;
       }
       case wkHash: {
@@ -699,7 +786,7 @@ std::string TTamaBase::ItemAccess(THashNodeRef base, const char*& p) {
           continue;
         }
         if (!item) {
-          curTag = kTagString;
+          SetTag(curTag, kTagString);
           return {};
         }
         curTag = item->Tag.empty() ? std::string() : std::string(1, item->Tag.back());
@@ -707,7 +794,7 @@ std::string TTamaBase::ItemAccess(THashNodeRef base, const char*& p) {
       }
       case wkObject: {
         if (!readObjectProperty) {
-          curTag = kTagString;
+          SetTag(curTag, kTagString);
           return base->Value();
         }
         TValue v = readObjectProperty(*this, *base, key);
@@ -718,7 +805,7 @@ std::string TTamaBase::ItemAccess(THashNodeRef base, const char*& p) {
         Raise("オブジェクト\"" + base->Name + "\"から、直接値を得ることは出来ません。");
     }
   }
-  curTag = kTagString;
+  SetTag(curTag, kTagString);
   return {};
 }
 
@@ -769,7 +856,7 @@ std::string TTamaBase::ElementAccess(THashNodeRef var, const char*& p) {
   // the indexes may have run program code: the element is read from the value
   // the variable has now, and a word that is no variable any more has none
   if (var->Kind != wkVariable) {
-    curTag = kTagString;
+    SetTag(curTag, kTagString);
     return {};
   }
   const TCsvDb& table = TableOf(*var);

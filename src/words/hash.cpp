@@ -231,6 +231,24 @@ uint64_t THash::NewGeneration() {
   return ++last;
 }
 
+void THashNode::SetValueWithNumber(std::string v, long double n) {
+  value_ = std::move(v);
+  cache_.reset();
+  number_ = n;
+  numberState_ = kNumKnown | kNumValid;
+  if (SmallWholeNumber(n, int_)) numberState_ |= kNumInt;
+  if (IsPlainDecimal(value_)) numberState_ |= kNumPlain;
+}
+
+void THashNode::SetValueWithInt(std::string v, int64_t n) {
+  value_ = std::move(v);
+  cache_.reset();
+  number_ = static_cast<long double>(n);
+  int_ = n;
+  numberState_ = kNumKnown | kNumValid | kNumInt;
+  if (IsPlainDecimal(value_)) numberState_ |= kNumPlain;
+}
+
 void THashNode::WriteIntText() const {
   char buf[24];
   value_.assign(buf, std::to_chars(buf, buf + sizeof buf, int_).ptr - buf);

@@ -76,6 +76,10 @@ class THashNode {
     number_ = n;
     numberState_ = kNumKnown | kNumValid | kNumPlain;
   }
+  // Sets a value and the number it reads as (what TextToNumber gives for it).
+  void SetValueWithNumber(std::string v, long double n);
+  // The same for a whole number below 10^15 in magnitude.
+  void SetValueWithInt(std::string v, int64_t n);
   // Sets a whole number below 10^15 in magnitude: its text, the plain digits,
   // is written when it is first read.
   void SetIntValue(int64_t n) {

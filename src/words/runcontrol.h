@@ -36,53 +36,99 @@ struct TRunControl {
   std::shared_ptr<std::vector<std::string>> list;  // 反復: the lines being iterated
 };
 
+// The frames of the current level and the levels saved below it (each nested
+// run opens a level). All levels share one array whose popped places are
+// reused, so that a frame pushed anew writes its texts into room that is
+// already there.
 class TRunControlStack {
  public:
-  void PushFrame(const TRunControl& f) { current_.push_back(f); }
-  void PushFrame(TRunControl&& f) { current_.push_back(std::move(f)); }
+  void PushFrame(const TRunControl& f) { Slot() = f; }
+  void PushFrame(TRunControl&& f) { Slot() = std::move(f); }
+  // A new frame on top, every field as a new frame has it (its texts keep
+  // their room); the caller fills it.
+  TRunControl& PushNew() {
+    TRunControl& f = Slot();
+    f.resume = {};
+    f.exit = {};
+    f.counter = 0;
+    f.limit = 0;
+    f.kind = 0;
+    f.body.reset();
+    f.savedFileName.clear();
+    f.condition.clear();
+    f.var.reset();
+    f.list.reset();
+    return f;
+  }
   bool PopFrame(TRunControl& out) {
-    if (current_.empty()) return false;
-    out = std::move(current_.back());
-    current_.pop_back();
+    if (size_ == start_) return false;
+    out = std::move(slots_[size_ - 1]);
+    Release(slots_[--size_]);
     return true;
   }
   bool PopFrame() {
-    if (current_.empty()) return false;
-    current_.pop_back();
+    if (size_ == start_) return false;
+    Release(slots_[--size_]);
     return true;
   }
   bool PeekFrame(size_t i, TRunControl& out) const {
-    if (i >= current_.size()) return false;
-    out = current_[i];
+    if (i >= Count()) return false;
+    out = slots_[start_ + i];
     return true;
   }
-  const TRunControl* Top() const { return current_.empty() ? nullptr : &current_.back(); }
-  TRunControl* Top() { return current_.empty() ? nullptr : &current_.back(); }
-  const TRunControl& At(size_t i) const { return current_[i]; }
-  int32_t FrameCount() const { return static_cast<int32_t>(current_.size()); }
-  void ClearLevel() { current_.clear(); }
+  const TRunControl* Top() const { return size_ == start_ ? nullptr : &slots_[size_ - 1]; }
+  TRunControl* Top() { return size_ == start_ ? nullptr : &slots_[size_ - 1]; }
+  const TRunControl& At(size_t i) const { return slots_[start_ + i]; }
+  int32_t FrameCount() const { return static_cast<int32_t>(Count()); }
+  void ClearLevel() {
+    while (size_ > start_) Release(slots_[--size_]);
+  }
   void PushLevel() {
-    saved_.push_back(std::move(current_));
-    current_.clear();
+    starts_.push_back(start_);
+    start_ = size_;
   }
   void PopLevel() {
-    if (saved_.empty()) return;
-    current_ = std::move(saved_.back());
-    saved_.pop_back();
+    if (starts_.empty()) return;
+    ClearLevel();
+    start_ = starts_.back();
+    starts_.pop_back();
   }
-  size_t LevelCount() const { return saved_.size(); }
+  size_t LevelCount() const { return starts_.size(); }
   void ClearAll() {
-    current_.clear();
-    saved_.clear();
+    start_ = 0;
+    starts_.clear();
+    ClearLevel();
   }
-  // The frames of all saved levels and the current one, oldest first (for the
-  // debug view and for keeping texts alive).
-  const std::vector<std::vector<TRunControl>>& SavedLevels() const { return saved_; }
-  const std::vector<TRunControl>& Current() const { return current_; }
+  // The frames of the saved levels, oldest first (for the debug view).
+  std::vector<std::vector<TRunControl>> SavedLevels() const {
+    std::vector<std::vector<TRunControl>> levels;
+    for (size_t k = 0; k < starts_.size(); ++k) {
+      const size_t end = k + 1 < starts_.size() ? starts_[k + 1] : start_;
+      levels.emplace_back(slots_.begin() + static_cast<std::ptrdiff_t>(starts_[k]),
+                          slots_.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return levels;
+  }
 
  private:
-  std::vector<TRunControl> current_;
-  std::vector<std::vector<TRunControl>> saved_;
+  size_t Count() const { return size_ - start_; }
+  TRunControl& Slot() {
+    if (size_ == slots_.size()) slots_.emplace_back();
+    return slots_[size_++];
+  }
+  // A popped frame lets go of what it kept alive; its texts keep their room.
+  static void Release(TRunControl& f) {
+    f.resume.text.reset();
+    f.exit.text.reset();
+    f.body.reset();
+    f.var.reset();
+    f.list.reset();
+  }
+
+  std::vector<TRunControl> slots_;  // the places at and after size_ are free
+  size_t size_ = 0;
+  size_t start_ = 0;            // the first frame of the current level
+  std::vector<size_t> starts_;  // the first frames of the saved levels
 };
 
 }  // namespace tama
