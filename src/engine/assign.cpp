@@ -171,6 +171,22 @@ void TTamaBase::AssignVariable(std::string_view targetIn, const char*& p, const 
     const THashNodeRef* self = form ? form->target.Find(words, targetIn, false) : words.FindSlot(targetIn, false);
     if (self && AppendInPlace(*this, **self, valueText)) return;
   }
+  if (!element && form && form->value && form->value->singleWord) {
+    // one variable into another: the value goes with what is known of it
+    const TTermForm& t0 = form->value->terms[0];
+    const THashNodeRef* src = t0.exact.Find(words, t0.text, false);
+    const THashNodeRef* dst = form->target.Find(words, targetIn, false);
+    if (src && dst) {
+      THashNode& s = **src;
+      THashNode& d = **dst;
+      if (s.Kind == wkVariable && d.Kind == wkVariable && !d.Protected && s.Tag != kTagHash) {
+        d.CopyValueFrom(s);
+        d.Tag = s.Tag;
+        curTag = s.Tag;
+        return;
+      }
+    }
+  }
   TValue read;
   if (!element && form && form->value && form->value->arith && EvaluateArithValue(*form->value, read, true)) {
     // a whole number into a variable: its text is written when it is read

@@ -6,6 +6,7 @@
 
 #include "frontend/scanner.h"
 #include "engine/forms.h"
+#include "engine/table_value.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
 #include "support/number.h"
@@ -353,6 +354,7 @@ bool ArithOperandValue(TTamaBase& t, const TTermForm& term, TArithValue& v) {
   }
   const THashNodeRef* slot = term.exact.Find(t.words, term.text, false);
   if (!slot) {
+    if (term.hashAfter) return false;  // (an element of no word: made by the reader)
     v.text = &term.text;
     v.node = nullptr;
     v.isNum = false;
@@ -360,11 +362,23 @@ bool ArithOperandValue(TTamaBase& t, const TTermForm& term, TArithValue& v) {
     v.isInt = false;
     return true;
   }
-  const THashNode& n = **slot;
+  THashNode& n = **slot;
   if (n.Kind != wkVariable) return false;
+  v.isNum = IsTag(n.Tag, kTagNumber);
+  if (term.hashAfter) {
+    // an element written with digits: the cell as it stands (a row of more
+    // than one cell is made anew: read by the evaluator)
+    std::string room;
+    const std::string& cell = ElementOf(n, term.index1, term.index2, term.twoIndexes, room);
+    if (&cell == &room) return false;
+    v.text = &cell;
+    v.node = nullptr;
+    v.numOk = false;
+    v.isInt = false;
+    return true;
+  }
   v.text = nullptr;
   v.node = &n;
-  v.isNum = n.Tag.size() == 1 && n.Tag[0] == kTagNumber[0];
   v.isInt = n.IntOf(v.i);
   v.numOk = v.isInt;
   return true;
@@ -651,6 +665,10 @@ bool TTamaBase::EvaluateArithValue(const TValueForm& form, TValue& out, bool tex
     seed.isInt = t0.isInt;
     seed.i = t0.integer;
     SetTag(curTag, kTagNumber);
+  } else if (t0.hashAfter) {
+    if (!ArithOperandValue(*this, t0, seed)) return false;
+    if (seed.isNum ? !IsPlainDecimal(*seed.text) : seed.text->find('\0') != std::string::npos) return false;
+    curTag = (*t0.exact.slot)->Tag;
   } else if (const THashNodeRef* slot = t0.exact.Find(words, t0.text, false)) {
     const THashNode& n = **slot;
     if (n.Kind != wkVariable) return false;
@@ -661,8 +679,11 @@ bool TTamaBase::EvaluateArithValue(const TValueForm& form, TValue& out, bool tex
       if (!n.NumberOf(seed.num, plain) || !plain) return false;
       seed.numOk = true;
       seed.isInt = n.IntOf(seed.i);
-    } else if (n.Value().find('\0') != std::string::npos) {
-      return false;
+    } else {
+      // a text goes in quoted; one with a zero byte would end the expression
+      if (!n.TextDue() && n.Value().find('\0') != std::string::npos) return false;
+      seed.isInt = n.IntOf(seed.i);
+      seed.numOk = seed.isInt;
     }
     curTag = n.Tag;
   } else {

@@ -30,6 +30,7 @@ void TTamaBase::LineBreakStep(const char*& p, bool executePending) {
 
 void TTamaBase::LineBreakDone(int row, bool continued, bool executePending) {
   currentRow = row;
+  ++rowsRead;
   if (continued || !executePending) return;
   ExecutePending();
   if (lineHook && cur && !stopFlag) lineHook(*this);
@@ -69,83 +70,77 @@ void TTamaBase::RunProgram() {
     int& n_;
   } running(budget.runningPrograms);
   try {
-    while (cur) {
-      const char* prev = nullptr;
-      bool restart = false;
-      while (!restart) {
-        if (!cur || BudgetSpent()) return;
-        if (*cur == 0) {
-          if (frames.FrameCount() == 0) {
-            StopCursor();
-            return;
-          }
-          bool resumed = false;
-          while (frames.FrameCount() > 0) {
-            if (BudgetSpent()) return;
-            try {
-              CheckRunControl();
-            } catch (const TSentenceLeft&) {
-              args.Clear();  // a loop condition that moved the cursor
-            } catch (const std::exception& e) {
-              ErrorStep(e);
-            }
-            if (!cur) return;
-            if (*cur != 0) {
-              resumed = true;
-              break;
-            }
-          }
-          if (!resumed) {
-            StopCursor();
-            return;
-          }
-          restart = true;
-          break;
-        }
-        try {
-          // Two guards end the run with the report whether errors are shown,
-          // ignored or handled: too many frames (a label that calls itself
-          // fails again at every step, and so does an error label, which
-          // pops no frame), and a step that did not move the cursor (it would
-          // fail forever).
-          const char* guard = nullptr;
-          if (frames.FrameCount() > 65535)
-            guard = "実行が無限ループしている可能性があるので終了します。";
-          else if (stopFlag)
-            return;
-          else if (cur == prev)
-            guard = "特定できないシステムエラーです(ToT)";
-          if (guard) {
-            try {
-              Raise(guard);
-            } catch (const ETama& e) {
-              ErrorMessageWord().SetValue(e.what());
-            }
-            errorShown = true;
-            host.ShowErrorDialog(errorLog.Text());
-            stopFlag = true;
-            StopCursor();
-            return;
-          }
-          prev = cur;
-          ExecuteSentence(cur);
-        } catch (const TNumError& e) {
-          if (e.fault() == NumFault::kInvalidOperation) {
-            if (!errorLog.Blank()) errorLog.Append("\r\n");
-            errorLog.Append(FormatErrorLine(std::string("プログラムで不正な操作がありました。") + e.what()));
-          }
-          ErrorStep(e);
-        } catch (const TSentenceLeft&) {
-          args.Clear();
-        } catch (const std::exception& e) {
-          ErrorStep(e);
-        }
-        if (stopFlag) return;
+    // where the last step began: a step that does not move the cursor would
+    // fail for ever (forgotten where finished frames move it)
+    const char* last = nullptr;
+    while (cur && !BudgetSpent()) {
+      if (*cur == 0) {
+        if (!UnwindFinished()) return;
+        last = nullptr;
+        continue;
       }
+      if (!GuardedStep(last) || stopFlag) return;
     }
   } catch (const TRunStopped&) {
     // the run was stopped inside a nested run of one of its steps
   }
+}
+
+bool TTamaBase::UnwindFinished() {
+  while (frames.FrameCount() > 0) {
+    if (BudgetSpent()) return false;
+    try {
+      CheckRunControl();
+    } catch (const TSentenceLeft&) {
+      args.Clear();  // a loop condition that moved the cursor
+    } catch (const std::exception& e) {
+      ErrorStep(e);
+    }
+    if (!cur) return false;
+    if (*cur != 0) return true;
+  }
+  StopCursor();
+  return false;
+}
+
+bool TTamaBase::GuardedStep(const char*& last) {
+  try {
+    // Two guards end the run with the report whether errors are shown,
+    // ignored or handled: too many frames (a label that calls itself fails
+    // again at every step, and so does an error label, which pops no frame),
+    // and a step that did not move the cursor (it would fail forever).
+    const char* guard = nullptr;
+    if (frames.FrameCount() > 65535)
+      guard = "実行が無限ループしている可能性があるので終了します。";
+    else if (stopFlag)
+      return false;
+    else if (cur == last)
+      guard = "特定できないシステムエラーです(ToT)";
+    if (guard) {
+      try {
+        Raise(guard);
+      } catch (const ETama& e) {
+        ErrorMessageWord().SetValue(e.what());
+      }
+      errorShown = true;
+      host.ShowErrorDialog(errorLog.Text());
+      stopFlag = true;
+      StopCursor();
+      return false;
+    }
+    ExecuteSentence(cur, last);
+  } catch (const TNumError& e) {
+    if (e.fault() == NumFault::kInvalidOperation) {
+      if (!errorLog.Blank()) errorLog.Append("\r\n");
+      errorLog.Append(FormatErrorLine(std::string("プログラムで不正な操作がありました。") + e.what()));
+    }
+    ErrorStep(e);
+  } catch (const TSentenceLeft&) {
+    args.Clear();
+  } catch (const std::exception& e) {
+    ErrorStep(e);
+  }
+  return true;
 }
 
 namespace {
@@ -166,11 +161,15 @@ namespace {
 // when they run.
 class TSentenceStep {
  public:
-  TSentenceStep(TTamaBase& t, const char*& p) : t_(t), p_(p) {}
+  TSentenceStep(TTamaBase& t, const char*& p, const char*& last) : t_(t), p_(p), last_(last) {}
 
   void Run() {
     // an item ending in の is pushed and the next token read at once (a loop,
-    // so that a long chain of such items needs no deeper C++ stack)
+    // so that a long chain of such items needs no deeper C++ stack); after a
+    // pushed argument the next token is taken as the next step of the run
+    // loop would take it (it counts as a step, and the step that did not
+    // move the cursor is the one noted)
+    last_ = p_;
     for (;;) {
       SkipBlanks(p_);
       const TToken* tok;
@@ -186,52 +185,74 @@ class TSentenceStep {
         tok = scratch_.get();
         cached_ = false;
       }
-      if (!Act(*tok)) return;
+      switch (Act(*tok)) {
+        case kOver:
+          return;
+        case kSameStep:
+          continue;
+        case kNextStep:
+          // what the run loop checks before a step: pushing changed no frame
+          // and stopped nothing
+          if (*p_ == 0 || t_.BudgetSpent()) return;
+          last_ = p_;
+          continue;
+      }
     }
   }
 
  private:
-  // Acts on the token at the cursor: true when the next token belongs to the
-  // same step (the item ended in の).
-  bool Act(const TToken& tok) {
+  // What follows an act: the step is over; the next token belongs to the
+  // same step (the item ended in の); or an argument was pushed and nothing
+  // ran, so that the next token may be taken as the next step at once.
+  enum TAfter { kOver, kSameStep, kNextStep };
+
+  // Acts on the token at the cursor.
+  TAfter Act(const TToken& tok) {
     switch (tok.kind) {
       case TToken::kEnd:
         t_.ExecutePending();
-        return false;
+        return kOver;
       case TToken::kLineBreak:
         p_ = base_ + tok.end;
         t_.LineBreakDone(tok.row, tok.continued, true);
-        return false;
+        return kOver;
       case TToken::kLabelLine:
         // a label line: nothing to run
         p_ = base_ + tok.end;
-        return false;
+        return kOver;
       case TToken::kSemicolon:
         p_ = base_ + tok.end;
         t_.ExecutePending();
-        return false;
+        return kOver;
       case TToken::kQuick:
         ++p_;
         QuickForm();
-        return false;
+        return kOver;
       case TToken::kItem: {
         const char* afterToken = base_ + tok.end;
         if (tok.isWord && IsSoshite(tok)) {
           p_ = afterToken;
           t_.ExecutePending();
-          return false;
+          return kOver;
         }
         p_ = base_ + tok.after;
-        return ActOnItem(tok.item, tok.act, tok.construct, tok.isWord, afterToken, cached_ ? &tok : nullptr);
+        if (cached_ && tok.act == TItemAct::kPush && *p_ != 0) {
+          // an argument of the sentence: pushed, nothing runs
+          t_.args.Push(tok.item, tok.hasInfo ? &tok.info : nullptr);
+          return kNextStep;
+        }
+        return ActOnItem(tok.item, tok.act, tok.construct, tok.isWord, afterToken, cached_ ? &tok : nullptr) ? kSameStep
+                                                                                                              : kOver;
       }
       case TToken::kDynamicItem:
         break;
     }
-    if (!ReadDynamicItem()) return false;
+    if (!ReadDynamicItem()) return kOver;
     const char* afterToken = p_;
     SkipBlanks(p_);
     const TItemAct act = resolve::ClassifyItem(item_, isWord_, p_);
-    return ActOnItem(item_, act, act == TItemAct::kTe && StartsConstruct(item_), isWord_, afterToken, nullptr);
+    return ActOnItem(item_, act, act == TItemAct::kTe && StartsConstruct(item_), isWord_, afterToken, nullptr) ? kSameStep
+                                                                                                               : kOver;
   }
 
   // The word is the word "そして" (its name as it stands now).
@@ -499,6 +520,7 @@ class TSentenceStep {
 
   TTamaBase& t_;
   const char*& p_;
+  const char*& last_;           // where the run loop's last step began
   const char* base_ = nullptr;  // what the token's offsets count from
   bool cached_ = false;
   std::unique_ptr<TToken> scratch_;  // the token read afresh (no caches)
@@ -508,9 +530,14 @@ class TSentenceStep {
 
 }  // namespace
 
-void TTamaBase::ExecuteSentence(const char*& p) {
+void TTamaBase::ExecuteSentence(const char*& p, const char*& last) {
   if (!p) return;
-  TSentenceStep(*this, p).Run();
+  TSentenceStep(*this, p, last).Run();
+}
+
+void TTamaBase::ExecuteSentence(const char*& p) {
+  const char* last = nullptr;
+  ExecuteSentence(p, last);
 }
 
 void TTamaBase::ExecutePending() {
@@ -575,25 +602,42 @@ void TTamaBase::CallLabel(THashNode& label) {
   // an argument may run program code (a label used as a value) that changes
   // the label or reads call arguments itself: all are read before any is
   // handed over, and the label must still be one afterwards
-  constexpr size_t kInline = 4;
-  TValue inlineValues[kInline];
-  std::vector<TValue> moreValues;
-  size_t slots = 0;
+  // Arguments whose values the executor knows (literals, numbers,
+  // variables) run nothing and go on at once; from the first that may run
+  // code, the values read so far wait aside until all are read.
+  const size_t before = callArgs.size();
+  std::vector<TValue> aside;
+  bool waiting = false;
   if (!label.Pattern().empty()) {
     BindArguments(label);
+    size_t slots = 0;
     for (char ch : label.Pattern())
       if (ch == '?') ++slots;
     for (size_t i = 0; i < slots; ++i) {
       const TItemInfo* info;
       std::string text = args.TakeFirst(info);
-      std::string v = ArgValue(text, info);
-      TValue& slot = i < kInline ? inlineValues[i] : moreValues.emplace_back();
-      slot.text = std::move(v);
-      slot.tag = curTag;
+      TValue v;
+      if (!waiting && info && KnownValue(text, *info, v)) {
+        curTag = v.tag;
+        callArgs.push_back(std::move(v));
+        continue;
+      }
+      if (!waiting) {
+        aside.assign(std::make_move_iterator(callArgs.begin() + static_cast<std::ptrdiff_t>(before)),
+                     std::make_move_iterator(callArgs.end()));
+        callArgs.resize(before);
+        waiting = true;
+      }
+      v.text = ArgValue(text, info);
+      v.tag = curTag;
+      aside.push_back(std::move(v));
     }
   }
-  if (label.Kind != wkLabel || !label.Link) Raise("未定義のラベル\"" + label.Name + "\"に、ジャンプしようとしました。");
-  for (size_t i = 0; i < slots; ++i) callArgs.push_back(std::move(i < kInline ? inlineValues[i] : moreValues[i - kInline]));
+  if (label.Kind != wkLabel || !label.Link) {
+    callArgs.resize(before);
+    Raise("未定義のラベル\"" + label.Name + "\"に、ジャンプしようとしました。");
+  }
+  for (TValue& v : aside) callArgs.push_back(std::move(v));
   TRunControl& f = frames.PushNew();
   f.kind = fkCall;
   f.savedFileName.assign(programFileName);

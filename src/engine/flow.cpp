@@ -13,6 +13,7 @@
 #include "engine/forms.h"
 #include "engine/resolve.h"
 #include "engine/runstop.h"
+#include "engine/table_value.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
 #include "frontend/normalize.h"
@@ -202,6 +203,34 @@ std::string RewriteCondition(TTamaBase& t, std::string_view condition) {
 
 void TTamaBase::Branch(bool checkKeyword) {
   const char*& p = cur;
+  // the blocks read before at this position, when nothing waits to run
+  // before them (a line break before a block runs the pending sentence)
+  const bool keep = cachesOn && args.Empty() && curText && curText->contains(p);
+  const char* const start = p;
+  if (keep) {
+    if (const TBranchShape* b = resolve::FindBranch(*this, *curText, start, checkKeyword)) {
+      if (b->rowRead) currentRow = b->row;
+      const TBranchShape::TBlock* chosen = nullptr;
+      uint8_t kind = fkIf;
+      if (conditionResult == 1 && b->hasThen) chosen = &b->then;
+      if (conditionResult == 0 && b->hasElse) {
+        chosen = &b->other;
+        kind = fkElse;
+      }
+      p = curText->begin() + b->end;
+      if (!chosen) return;
+      conditionResult = -1;
+      TRunControl& f = frames.PushNew();
+      f.kind = kind;
+      f.resume = {curText, curText->begin() + chosen->resume};
+      f.exit = Here();
+      f.body = chosen->body;
+      f.savedFileName.assign(programFileName);
+      Jump({f.body, f.body->begin()});
+      return;
+    }
+  }
+  const uint64_t rowsBefore = rowsRead;
   SkipBlanks(p);
   if (*p == '\r' || *p == '\n') {
     LineBreakStep(p, false);
@@ -238,6 +267,19 @@ void TTamaBase::Branch(bool checkKeyword) {
     elseBlock.kind = fkElse;
     ReadBlock(elseBlock, p);
     hasElse = true;
+  }
+  if (keep && curText && curText->contains(p)) {
+    TBranchShape b;
+    b.generation = words.Generation();
+    b.checkKeyword = checkKeyword;
+    b.rowRead = rowsRead != rowsBefore;
+    b.row = currentRow;
+    b.end = static_cast<uint32_t>(p - curText->begin());
+    b.hasThen = hasThen;
+    b.hasElse = hasElse;
+    if (hasThen) b.then = {thenBlock.body, static_cast<uint32_t>(thenBlock.resume.p - curText->begin())};
+    if (hasElse) b.other = {elseBlock.body, static_cast<uint32_t>(elseBlock.resume.p - curText->begin())};
+    resolve::KeepBranch(*curText, start, std::move(b));
   }
   TRunControl* chosen = nullptr;
   if (conditionResult == 1 && hasThen) chosen = &thenBlock;
@@ -534,13 +576,26 @@ void KansuuTeigi(TTamaBase& t, int) {
 }
 
 void HikisuuShutoku(TTamaBase& t, int) {
-  std::string joined;
+  // the values joined with line breaks, the whole trimmed; the value keeps
+  // the arguments as the table it reads as when each is a plain cell
+  THashNode& sore = t.Sore();
+  std::string& joined = sore.MutableValue();
+  joined.clear();
+  std::vector<std::string_view> cells;
+  cells.reserve(t.callArgs.size());
   for (const TValue& v : t.callArgs) {
     joined += v.text;
     joined += "\r\n";
+    cells.push_back(v.text);
   }
+  const std::string_view trimmed = TrimControl(joined);
+  const size_t head = static_cast<size_t>(trimmed.data() - joined.data());
+  joined.erase(head + trimmed.size());
+  joined.erase(0, head);
+  sore.Cache() = ColumnFormOf(cells);
   t.callArgs.clear();
-  t.SetResultTagged(std::string(TrimControl(joined)), kTagString);
+  SetTag(sore.Tag, kTagString);
+  SetTag(t.curTag, kTagString);
 }
 
 void Torikomu(TTamaBase& t, int) {

@@ -3,6 +3,8 @@
 // and end and what the text itself says of them.
 #include "engine/forms.h"
 
+#include <algorithm>
+
 #include "engine/tama.h"
 #include "engine/ztext.h"
 #include "frontend/scanner.h"
@@ -119,7 +121,8 @@ std::unique_ptr<TExprForm> ReadExpr(TTamaBase& t, std::string_view text, bool se
 // as nothing but itself (no call, item or element can follow it).
 bool ArithOperand(const TTermForm& term) {
   if (term.kind == TTermForm::kNumber) return true;
-  return term.kind == TTermForm::kWord && !term.parenAfter && !term.endsWithNo && !term.hashAfter;
+  return term.kind == TTermForm::kWord && !term.parenAfter && !term.endsWithNo &&
+         (!term.hashAfter || term.digitIndexes);
 }
 
 inline int LevelOf(TOpCode op) {
@@ -241,16 +244,27 @@ bool ReadTerm(TTamaBase& t, const char* base, const char*& p, TTermForm& out) {
         else
           ReadWord(r);
       } else if (out.hashAfter) {
-        auto index = [&] {
+        bool digits = true;
+        auto index = [&](int32_t& value) {
           ++r;
-          if (*r == '(')
+          if (*r == '(') {
             frontend::ReadParenthesised(r);
+            digits = false;
+            return;
+          }
+          std::string_view ix = ReadWord(r);
+          if (ix.empty() || !std::all_of(ix.begin(), ix.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            digits = false;
           else
-            ReadWord(r);
+            value = ReadInteger(ix, -1);
         };
-        index();
+        index(out.index1);
         SkipSpaces(r);
-        if (*r == '#') index();
+        if (*r == '#') {
+          out.twoIndexes = true;
+          index(out.index2);
+        }
+        out.digitIndexes = digits;
       }
       q = r;
     } catch (const frontend::TScanError&) {
@@ -321,8 +335,12 @@ std::unique_ptr<TValueForm> ReadValueForm(TTamaBase& t, std::string_view text) {
   for (;;) {
     TTermForm term;
     if (!ReadTerm(t, base, p, term)) return form;
+    const bool plainWord =
+        term.kind == TTermForm::kWord && !term.parenAfter && !term.endsWithNo && !term.hashAfter;
     form->terms.push_back(std::move(term));
     SkipBlanks(p);
+    if (form->terms.size() == 1 && plainWord && !(*p == '&' && p[1] != '&') && !sjis::IsOperator(*p))
+      form->singleWord = true;
     if (*p == '&' && p[1] != '&') {
       ++p;
       SkipBlanks(p);

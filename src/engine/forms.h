@@ -56,6 +56,10 @@ struct TTermForm {
   bool parenAfter = false;  // "(": a call when the word is a command or label
   bool endsWithNo = false;  // the word ends with の: an item of the word before it
   bool hashAfter = false;   // "#": an element when the word is a variable
+  // hashAfter: the indexes are written in digits (read as themselves)
+  bool digitIndexes = false;
+  bool twoIndexes = false;
+  int32_t index1 = -1, index2 = -1;
   mutable TWordCache folded, base, exact;
   std::unique_ptr<TCallArgsForm> args;  // parenAfter: its arguments, when they are plain
   std::unique_ptr<TExprForm> inner;     // kParen
@@ -121,6 +125,8 @@ struct TValueForm {
   // the first operand is a number or a plain word and the expression after
   // it is arithmetic: the whole value may be computed as one
   bool arith = false;
+  // the value is one word alone (nothing joined to it, no expression after it)
+  bool singleWord = false;
 };
 
 namespace forms {

@@ -30,6 +30,7 @@ TResolvedText::~TResolvedText() {
   std::free(tokenAt);
   std::free(blockAt);
   std::free(conditionAt);
+  std::free(branchAt);
 }
 
 TResolvedText& ResolvedOf(const TText& text) {
@@ -275,6 +276,27 @@ void KeepBlock(const TText& text, const char* p, TBlockShape shape) {
   if (i) return;  // kept already
   cache.blocks.push_back(std::move(shape));
   i = static_cast<uint32_t>(cache.blocks.size());
+}
+
+const TBranchShape* FindBranch(TTamaBase& t, const TText& text, const char* p, bool checkKeyword) {
+  if (!text.cache) return nullptr;
+  TResolvedText& cache = ResolvedOf(text);
+  if (!cache.branchAt) return nullptr;
+  const uint32_t i = cache.branchAt[OffsetOf(text, p)];
+  if (!i) return nullptr;
+  const TBranchShape& b = cache.branches[i - 1];
+  return b.generation == t.words.Generation() && b.checkKeyword == checkKeyword ? &b : nullptr;
+}
+
+void KeepBranch(const TText& text, const char* p, TBranchShape shape) {
+  TResolvedText& cache = ResolvedOf(text);
+  uint32_t& i = TableOf(cache.branchAt, text)[OffsetOf(text, p)];
+  if (i) {
+    cache.branches[i - 1] = std::move(shape);
+    return;
+  }
+  cache.branches.push_back(std::move(shape));
+  i = static_cast<uint32_t>(cache.branches.size());
 }
 
 TConditionShape* FindCondition(TTamaBase& t, const TText& text, const char* p) {

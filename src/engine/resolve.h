@@ -168,7 +168,31 @@ struct TConditionShape {
   ~TConditionShape();
 };
 
+// The blocks of a もし or "?" read at a position (after the condition): the
+// then block and the else block as far as they are there, where the
+// construct ends, and the row the line breaks in it left; valid for one
+// generation of the word table (the keywords can be renamed) and for the
+// one way of reading (with or without the then keyword).
+struct TBranchShape {
+  struct TBlock {
+    TTextRef body;
+    uint32_t resume = 0;
+  };
+  uint64_t generation = 0;
+  bool checkKeyword = false;
+  bool hasThen = false, hasElse = false;
+  bool rowRead = false;  // a line break was passed: its row is the current row
+  int row = 0;
+  uint32_t end = 0;
+  TBlock then, other;
+};
+
 namespace resolve {
+
+// The branch shape kept for the position p of the text (nullptr when none
+// for this generation and way of reading).
+const TBranchShape* FindBranch(TTamaBase& t, const TText& text, const char* p, bool checkKeyword);
+void KeepBranch(const TText& text, const char* p, TBranchShape shape);
 
 // The block shape kept for the position p of the text (nullptr when none).
 const TBlockShape* FindBlock(const TText& text, const char* p);

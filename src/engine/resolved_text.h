@@ -21,9 +21,11 @@ struct TResolvedText final : TTextCache {
   uint32_t* tokenAt = nullptr;
   uint32_t* blockAt = nullptr;
   uint32_t* conditionAt = nullptr;
+  uint32_t* branchAt = nullptr;
   std::deque<TToken> tokens;  // never moved: items on the stack point into them
   std::vector<TBlockShape> blocks;
   std::vector<TConditionShape> conditions;
+  std::vector<TBranchShape> branches;
 };
 
 // The resolved forms of a text, made on first use.

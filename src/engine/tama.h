@@ -113,7 +113,14 @@ class TTamaBase : public TRun {
 
   // ---- the executor (executor.cpp) ----
   void RunProgram();
+  // The frames whose bodies have ended (the cursor at a zero byte): false
+  // when the run has nothing more to run.
+  bool UnwindFinished();
+  // One step of the run loop with its guards and the error step; false when
+  // the run ends here. `last`: where the last step began (updated).
+  bool GuardedStep(const char*& last);
   void ExecuteSentence(const char*& p);
+  void ExecuteSentence(const char*& p, const char*& last);
   void ExecutePending();
   void ExecuteWord(THashNode& word);
   void CallLabel(THashNode& label);
@@ -124,6 +131,7 @@ class TTamaBase : public TRun {
   // The same with the row prefix already read (-1 for none) and whether a
   // comma before the line break continues the sentence.
   void LineBreakDone(int row, bool continued, bool executePending);
+  uint64_t rowsRead = 0;  // line breaks passed (a reader that passed none left the current row alone)
   void AppendContinuation(std::string& item, const char*& p);
   // Runs the cursor until the current level has nothing more to run.
   void RunNestedLabel(THashNode& label);

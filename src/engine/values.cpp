@@ -1,10 +1,13 @@
 // The value readers: one operand (ReadTerm), a whole argument text
 // (EvaluateText), string literals, items of dictionaries and lists, and calls
 // written with parentheses.
+#include <algorithm>
+
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
 #include "engine/forms.h"
 #include "engine/runstop.h"
+#include "engine/table_value.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
 #include "support/lines.h"
@@ -244,11 +247,8 @@ TValue TTamaBase::ReadTermForm(const TTermForm& term, const char*& p, const char
     v.text = n.Value();
     v.tag = n.Tag;
     curTag = n.Tag;
-    bool plain;
-    if (n.NumberOf(v.number, plain)) {
-      v.numberKnown = true;
-      v.isInt = n.IntOf(v.integer);
-    }
+    // the number goes with the value when it is known already
+    v.numberKnown = n.KnownNumber(v.number, v.integer, v.isInt);
     return v;
   }
   v.text = WordValue(*slot, p);
@@ -811,26 +811,7 @@ std::string TTamaBase::ItemAccess(THashNodeRef base, const char*& p) {
 
 }  // namespace tama
 
-#include "support/csvdb.h"
-
 namespace tama {
-
-namespace {
-// The value of a variable read as a table, kept with the variable until its
-// value changes.
-struct TTableCache : TCsvCacheBase {
-  TCsvDb table;
-};
-
-const TCsvDb& TableOf(THashNode& var) {
-  auto& cache = var.Cache();
-  if (auto* c = dynamic_cast<TTableCache*>(cache.get())) return c->table;
-  auto c = std::make_shared<TTableCache>();
-  c->table.LoadFromText(var.Value());
-  cache = c;
-  return c->table;
-}
-}  // namespace
 
 std::string TTamaBase::ElementAccess(THashNodeRef var, const char*& p) {
   auto readIndex = [&]() -> int32_t {
@@ -839,7 +820,11 @@ std::string TTamaBase::ElementAccess(THashNodeRef var, const char*& p) {
       std::string inner = ReadParenthesisedChecked(p);
       text = EvaluateExpression(inner);
     } else {
-      text = EvaluateText(ReadWord(p));
+      std::string_view w = ReadWord(p);
+      // digits read as themselves
+      if (!w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return ReadInteger(w, -1);
+      text = EvaluateText(w);
     }
     return ReadInteger(text, -1);
   };
@@ -859,13 +844,9 @@ std::string TTamaBase::ElementAccess(THashNodeRef var, const char*& p) {
     SetTag(curTag, kTagString);
     return {};
   }
-  const TCsvDb& table = TableOf(*var);
-  std::string result;
-  if (!two) {
-    if (const auto* row = table.Row(first)) result = row->size() == 1 ? (*row)[0] : table.RowText(first);
-  } else if (first >= 0 && second >= 0) {
-    result = table.GetCell(first, second);
-  }
+  std::string room;
+  const std::string& element = ElementOf(*var, first, second, two, room);
+  std::string result = &element == &room ? std::move(room) : element;
   curTag = var->Tag;
   return result;
 }

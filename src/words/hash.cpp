@@ -240,6 +240,15 @@ void THashNode::SetValueWithNumber(std::string v, long double n) {
   if (IsPlainDecimal(value_)) numberState_ |= kNumPlain;
 }
 
+void THashNode::CopyValueFrom(const THashNode& other) {
+  if (&other == this) return;
+  value_.assign(other.Value());
+  cache_ = other.cache_;
+  number_ = other.number_;
+  int_ = other.int_;
+  numberState_ = other.numberState_ & static_cast<uint8_t>(~kNumTextDue);
+}
+
 void THashNode::SetValueWithInt(std::string v, int64_t n) {
   value_ = std::move(v);
   cache_.reset();

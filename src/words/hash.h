@@ -88,6 +88,8 @@ class THashNode {
     int_ = n;
     numberState_ = kNumKnown | kNumValid | kNumPlain | kNumInt | kNumTextDue;
   }
+  // The text is a whole number's digits not written yet.
+  bool TextDue() const { return numberState_ & kNumTextDue; }
   // Gives the value for changing in place; drops what was derived from it.
   std::string& MutableValue() {
     Value();
@@ -95,6 +97,19 @@ class THashNode {
     numberState_ = 0;
     return value_;
   }
+  // The number the value reads as, when it is known already (nothing is read
+  // from the text): false when it is not.
+  bool KnownNumber(long double& out, int64_t& whole, bool& isInt) const {
+    if (!(numberState_ & kNumKnown) || !(numberState_ & kNumValid)) return false;
+    out = number_;
+    whole = int_;
+    isInt = numberState_ & kNumInt;
+    return true;
+  }
+  // Takes the value of another word as it stands, with what is known of it
+  // (its number, its parsed form); the text goes into the room this word's
+  // text has. The tags are left to the caller.
+  void CopyValueFrom(const THashNode& other);
   // The number the value reads as (the text-to-number rule), remembered until
   // the value changes. False when reading it fails. `plain` tells whether the
   // text is a plain decimal ("12", "-0.5"), which reads the same as program text.
@@ -138,8 +153,13 @@ class THashNode {
   std::shared_ptr<TCsvCacheBase> cache_;
 };
 
+// A parsed form of a value (engine/table_value.h): the whole table, or a
+// table of one cell per row.
 struct TCsvCacheBase {
+  enum TKind : uint8_t { kTable, kColumn };
+  explicit TCsvCacheBase(TKind k) : kind(k) {}
   virtual ~TCsvCacheBase() = default;
+  const TKind kind;
 };
 
 using THashNodeRef = std::shared_ptr<THashNode>;
