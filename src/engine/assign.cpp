@@ -2,6 +2,7 @@
 // dictionaries, key=value lists and objects (Aの、Bは、V).
 #include "engine/flow.h"
 #include "engine/forms.h"
+#include "engine/table_value.h"
 #include "engine/tama.h"
 #include "engine/ztext.h"
 #include "frontend/scanner.h"
@@ -228,9 +229,22 @@ void TTamaBase::AssignVariable(std::string_view targetIn, const char*& p, const 
   // an array element: the whole table is written back
   if (size_t hash = target.find('#'); hash != std::string::npos && hash > 0) {
     TElementTarget el = SplitElementTarget(*this, target, hash);
-    const int32_t i = el.first.empty() ? -1 : ReadInteger(EvaluateText(el.first), -1);
+    const bool formed = form && form->element;
+    const int32_t i =
+        el.first.empty() ? -1 : ReadInteger(EvaluateValue(el.first, formed ? form->index1.get() : nullptr).text, -1);
     int32_t j = -1;
-    if (el.two) j = el.second.empty() ? -1 : ReadInteger(EvaluateText(el.second), -1);
+    if (el.two)
+      j = el.second.empty()
+              ? -1
+              : ReadInteger(EvaluateValue(el.second, formed ? form->index2.get() : nullptr).text, -1);
+    // a variable's table changes in place (the text is written when read)
+    if (cachesOn && tag != kTagHash) {
+      const THashNodeRef* slot = words.FindSlot(el.name, false);
+      if (slot && (**slot).Kind == wkVariable && !(**slot).Protected && WriteElement(**slot, i, j, el.two, value)) {
+        (**slot).Tag = tag;
+        return;
+      }
+    }
     TCsvDb table;
     if (const THashNode* w = words.Find(el.name, false)) table.LoadFromText(w->Value());
     if (!el.two)

@@ -1,6 +1,7 @@
 // The expression evaluator: precedence climbing over operands read with
 // ReadTerm. Levels, lowest first: && || ; comparisons ; + - & ; * / % ^.
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -339,6 +340,27 @@ inline long double NumOf(const TArithValue& v) { return v.isInt ? static_cast<lo
 constexpr int64_t kIntLimit = 999999999999999;  // below 10^15
 inline bool SmallInt(int64_t v) { return v >= -kIntLimit && v <= kIntLimit; }
 
+// The index an element's word index reads as (the integer-reading rule on
+// the word's value, or on the word when it names none); false for a word
+// that is no variable.
+bool IndexValue(TTamaBase& t, const std::string& word, TWordCache& cache, int32_t& out) {
+  const THashNodeRef* slot = cache.Find(t.words, word, false);
+  if (!slot) {
+    out = ReadInteger(word, -1);
+    return true;
+  }
+  const THashNode& n = **slot;
+  if (n.Kind != wkVariable) return false;
+  int64_t i;
+  if (n.TextDue() && n.IntOf(i)) {
+    // the digits of a whole number
+    out = i >= INT32_MIN && i <= INT32_MAX ? static_cast<int32_t>(i) : -1;
+    return true;
+  }
+  out = ReadInteger(n.Value(), -1);
+  return true;
+}
+
 // One operand of the program: false for a word that is no variable (reading
 // it might run program code).
 bool ArithOperandValue(TTamaBase& t, const TTermForm& term, TArithValue& v) {
@@ -366,10 +388,15 @@ bool ArithOperandValue(TTamaBase& t, const TTermForm& term, TArithValue& v) {
   if (n.Kind != wkVariable) return false;
   v.isNum = IsTag(n.Tag, kTagNumber);
   if (term.hashAfter) {
-    // an element written with digits: the cell as it stands (a row of more
-    // than one cell is made anew: read by the evaluator)
+    // an element whose indexes are digits or variables: the cell as it
+    // stands (a row of more than one cell is made anew: read by the
+    // evaluator)
+    int32_t i1 = term.index1, i2 = term.index2;
+    if (!term.indexWord1.empty() && !IndexValue(t, term.indexWord1, term.indexCache1, i1)) return false;
+    if (term.twoIndexes && !term.indexWord2.empty() && !IndexValue(t, term.indexWord2, term.indexCache2, i2))
+      return false;
     std::string room;
-    const std::string& cell = ElementOf(n, term.index1, term.index2, term.twoIndexes, room);
+    const std::string& cell = ElementOf(n, i1, i2, term.twoIndexes, room);
     if (&cell == &room) return false;
     v.text = &cell;
     v.node = nullptr;

@@ -239,6 +239,7 @@ class TSentenceStep {
         if (cached_ && tok.act == TItemAct::kPush && *p_ != 0) {
           // an argument of the sentence: pushed, nothing runs
           t_.args.Push(tok.item, tok.hasInfo ? &tok.info : nullptr);
+          if (tok.element) return ActOnElement(*tok.element);
           return kNextStep;
         }
         return ActOnItem(tok.item, tok.act, tok.construct, tok.isWord, afterToken, cached_ ? &tok : nullptr) ? kSameStep
@@ -253,6 +254,22 @@ class TSentenceStep {
     const TItemAct act = resolve::ClassifyItem(item_, isWord_, p_);
     return ActOnItem(item_, act, act == TItemAct::kTe && StartsConstruct(item_), isWord_, afterToken, nullptr) ? kSameStep
                                                                                                                : kOver;
+  }
+
+  // The element after a word that was just pushed (read once with the
+  // word's token): the next step takes the word again as the element's
+  // variable, made when no word has its name.
+  TAfter ActOnElement(const TToken& el) {
+    if (t_.BudgetSpent()) return kOver;
+    last_ = p_;
+    const std::string name = t_.args.Pop();
+    if (!t_.words.Find(name, false) && !name.empty()) {
+      auto node = std::make_shared<THashNode>(name, false, -1, "");
+      node->Link = t_.Here();
+      t_.AddWord(std::move(node));
+    }
+    p_ = base_ + el.after;
+    return ActOnItem(el.item, el.act, el.construct, false, base_ + el.end, &el) ? kSameStep : kOver;
   }
 
   // The word is the word "そして" (its name as it stands now).

@@ -244,27 +244,29 @@ bool ReadTerm(TTamaBase& t, const char* base, const char*& p, TTermForm& out) {
         else
           ReadWord(r);
       } else if (out.hashAfter) {
-        bool digits = true;
-        auto index = [&](int32_t& value) {
+        bool simple = true;
+        auto index = [&](int32_t& value, std::string& word) {
           ++r;
           if (*r == '(') {
             frontend::ReadParenthesised(r);
-            digits = false;
+            simple = false;
             return;
           }
           std::string_view ix = ReadWord(r);
-          if (ix.empty() || !std::all_of(ix.begin(), ix.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-            digits = false;
-          else
+          if (!ix.empty() && std::all_of(ix.begin(), ix.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
             value = ReadInteger(ix, -1);
+          else if (!ix.empty() && StartsWord(ix[0]) && !frontend::EndsWithChar(ix, kw::kNo) && *r != '(' && *r != '#')
+            word.assign(ix);
+          else
+            simple = false;
         };
-        index(out.index1);
+        index(out.index1, out.indexWord1);
         SkipSpaces(r);
         if (*r == '#') {
           out.twoIndexes = true;
-          index(out.index2);
+          index(out.index2, out.indexWord2);
         }
-        out.digitIndexes = digits;
+        out.digitIndexes = simple;
       }
       q = r;
     } catch (const frontend::TScanError&) {

@@ -56,10 +56,13 @@ struct TTermForm {
   bool parenAfter = false;  // "(": a call when the word is a command or label
   bool endsWithNo = false;  // the word ends with の: an item of the word before it
   bool hashAfter = false;   // "#": an element when the word is a variable
-  // hashAfter: the indexes are written in digits (read as themselves)
+  // hashAfter: each index is written in digits (read as itself) or is a
+  // plain word (its value read)
   bool digitIndexes = false;
   bool twoIndexes = false;
   int32_t index1 = -1, index2 = -1;
+  std::string indexWord1, indexWord2;  // empty for digits
+  mutable TWordCache indexCache1, indexCache2;
   mutable TWordCache folded, base, exact;
   std::unique_ptr<TCallArgsForm> args;  // parenAfter: its arguments, when they are plain
   std::unique_ptr<TExprForm> inner;     // kParen

@@ -8,6 +8,7 @@
 #include "engine/forms.h"
 #include "engine/resolved_text.h"
 #include "engine/tama.h"
+#include "engine/ztext.h"
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
 #include "support/number.h"
@@ -91,6 +92,44 @@ bool PlainLiteral(std::string_view lit) {
     if (lit.compare(i, kBrace.size(), kBrace) == 0) return false;
   }
   return true;
+}
+
+void ReadAssignment(const TTamaBase& tc, const char* q, TToken& tok);
+
+// The element item that takes the word w pushed before it ("A#i", "A#i#j"
+// and its particle), as the executor reads it at q: kept with the word's
+// token when it reads without fail.
+void ReadElement(const TTamaBase& tc, const char* base, const char* q, std::string_view w, TToken& tok) {
+  auto el = std::make_unique<TToken>();
+  el->kind = TToken::kItem;
+  std::string item(w);
+  try {
+    auto index = [&]() -> std::string_view {
+      ++q;
+      const char* s = q;
+      if (*q != '(') return ReadWord(q);
+      frontend::ReadParenthesised(q);
+      return std::string_view(s, q - s);
+    };
+    item += '#';
+    item += index();
+    SkipSpaces(q);
+    if (*q == '#') {
+      item += '#';
+      item += index();
+    }
+  } catch (const frontend::TScanError&) {
+    return;
+  }
+  if (*q && !sjis::IsDelimiter(*q)) item += ReadWord(q);
+  el->item = std::move(item);
+  el->end = static_cast<uint32_t>(q - base);
+  SkipBlanks(q);
+  el->after = static_cast<uint32_t>(q - base);
+  el->act = Classify(el->item, false, q);
+  el->construct = StartsConstruct(el->item);
+  ReadAssignment(tc, q, *el);
+  tok.element = std::move(el);
 }
 
 }  // namespace
@@ -204,6 +243,7 @@ void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok
       tok.isWord = true;
       tok.info.kind = TItemInfo::kWord;
       tok.hasInfo = true;
+      if (*q == '#' && t.cachesOn) ReadElement(t, base, q, w, tok);
       break;
     }
   }
@@ -214,7 +254,15 @@ void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok
   tok.act = Classify(tok.item, tok.isWord, q);
   tok.construct = StartsConstruct(tok.item);
   if (!t.cachesOn) return;
-  // what the act reads from the text after the item, read once
+  ReadAssignment(t, q, tok);
+}
+
+namespace {
+
+// What the act of an item reads from the text after it (q: after the blanks
+// that follow the item), read once.
+void ReadAssignment(const TTamaBase& tc, const char* q, TToken& tok) {
+  TTamaBase& t = const_cast<TTamaBase&>(tc);  // reading forms changes nothing
   switch (tok.act) {
     case TItemAct::kAssignEq:
     case TItemAct::kAssignHa: {
@@ -233,6 +281,35 @@ void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok
       form->value = forms::ReadValueForm(t, value);
       form->trimmed = forms::ReadValueForm(t, TrimControl(value));
       form->key = forms::ReadValueForm(t, target);
+      if (const size_t hash = target.find('#'); hash != std::string_view::npos && hash > 0) {
+        // the indexes as the assignment cuts them (a parenthesised text or a
+        // word, without a final は)
+        TZText z(target.substr(hash + 1));
+        const char* r = z.begin();
+        bool ok = true;
+        auto index = [&]() {
+          const char* s = r;
+          if (*r == '(') {
+            try {
+              frontend::ReadParenthesised(r);
+            } catch (const frontend::TScanError&) {
+              ok = false;
+            }
+          } else {
+            ReadWord(r);
+          }
+          std::string_view text(s, r - s);
+          if (EndsWithChar(text, kw::kHa)) text.remove_suffix(kw::kHa.size());
+          return forms::ReadValueForm(t, text);
+        };
+        form->index1 = index();
+        SkipSpaces(r);
+        if (ok && *r == '#') {
+          ++r;
+          form->index2 = index();
+        }
+        form->element = ok;
+      }
       {
         const char* r = q;
         form->selfJoin = ReadWord(r) == target;
@@ -259,6 +336,8 @@ void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok
       break;
   }
 }
+
+}  // namespace
 
 TItemAct ClassifyItem(std::string_view item, bool isWord, const char* after) { return Classify(item, isWord, after); }
 

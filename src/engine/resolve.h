@@ -94,6 +94,10 @@ struct TAssignForm {
   std::unique_ptr<TValueForm> trimmed;  // the value text without blanks and control bytes at its ends (an item's)
   std::unique_ptr<TValueForm> key;      // the target read as an item's key
   mutable TWordCache target;            // the target word (exact)
+  // an element target "A#i" or "A#i#j": the indexes (without a final は)
+  // read once
+  bool element = false;
+  std::unique_ptr<TValueForm> index1, index2;
   // the value text begins with the target's name and "&": the joined terms
   // may be appended to the variable in place
   bool selfJoin = false;
@@ -137,6 +141,9 @@ struct TToken {
   std::unique_ptr<TValueForm> valueForm;
   // a parenthesised item: its text read once (the item's info points to it)
   std::unique_ptr<TValueForm> itemForm;
+  // a word directly followed by "#": the element item that takes the word
+  // (the token that follows), read once
+  std::unique_ptr<TToken> element;
   TToken();
   TToken(TToken&&) noexcept;
   TToken& operator=(TToken&&) noexcept;

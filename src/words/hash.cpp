@@ -246,7 +246,7 @@ void THashNode::CopyValueFrom(const THashNode& other) {
   cache_ = other.cache_;
   number_ = other.number_;
   int_ = other.int_;
-  numberState_ = other.numberState_ & static_cast<uint8_t>(~kNumTextDue);
+  numberState_ = other.numberState_ & static_cast<uint8_t>(~(kNumTextDue | kFormTextDue));
 }
 
 void THashNode::SetValueWithInt(std::string v, int64_t n) {
@@ -258,6 +258,16 @@ void THashNode::SetValueWithInt(std::string v, int64_t n) {
   if (IsPlainDecimal(value_)) numberState_ |= kNumPlain;
 }
 
+void THashNode::WriteDueText() const {
+  if (numberState_ & kFormTextDue) {
+    value_.clear();
+    if (cache_) cache_->WriteText(value_);
+    numberState_ &= static_cast<uint8_t>(~kFormTextDue);
+    return;
+  }
+  WriteIntText();
+}
+
 void THashNode::WriteIntText() const {
   char buf[24];
   value_.assign(buf, std::to_chars(buf, buf + sizeof buf, int_).ptr - buf);
@@ -265,6 +275,7 @@ void THashNode::WriteIntText() const {
 }
 
 void THashNode::ReadNumber() const {
+  Value();  // a text still to be written first
   numberState_ = kNumKnown;
   try {
     number_ = TextToNumber(value_);

@@ -59,10 +59,17 @@ class THashNode {
   void* Native = nullptr;       // an imported function's entry point
 
   const std::string& Value() const {
-    if (numberState_ & kNumTextDue) [[unlikely]]
-      WriteIntText();
+    if (numberState_ & (kNumTextDue | kFormTextDue)) [[unlikely]]
+      WriteDueText();
     return value_;
   }
+  // The value was changed through its parsed form (kept in Cache()): its
+  // text is written from the form when it is read.
+  void SetChangedByForm() {
+    numberState_ = kFormTextDue;
+  }
+  // The text is to be written from the form.
+  bool FormTextDue() const { return numberState_ & kFormTextDue; }
   void SetValue(std::string v) {
     value_ = std::move(v);
     cache_.reset();
@@ -140,9 +147,11 @@ class THashNode {
   std::shared_ptr<TCsvCacheBase>& Cache() { return cache_; }
 
  private:
-  static constexpr uint8_t kNumKnown = 1, kNumValid = 2, kNumPlain = 4, kNumInt = 8, kNumTextDue = 16;
+  static constexpr uint8_t kNumKnown = 1, kNumValid = 2, kNumPlain = 4, kNumInt = 8, kNumTextDue = 16,
+                            kFormTextDue = 32;
   void ReadNumber() const;
   void WriteIntText() const;
+  void WriteDueText() const;
   mutable std::string value_;
   mutable long double number_ = 0;
   mutable int64_t int_ = 0;
@@ -159,6 +168,8 @@ struct TCsvCacheBase {
   enum TKind : uint8_t { kTable, kColumn };
   explicit TCsvCacheBase(TKind k) : kind(k) {}
   virtual ~TCsvCacheBase() = default;
+  // The text of the value, for a value changed through the form.
+  virtual void WriteText(std::string& out) const { (void)out; }
   const TKind kind;
 };
 
