@@ -6,6 +6,9 @@ CMAKE_GEN  := -G Ninja
 # Let the compiler cache serve builds of other checkouts of the same sources.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The cache lives in the checkout unless CCACHE_DIR names one: building and
+# testing leave the user's home as it was.
+export CCACHE_DIR ?= $(CURDIR)/.ccache
 
 DEBS := cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libonig-dev nkf tcl perl python3 bc \
         libx11-dev libxtst-dev qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho xvfb

@@ -13,6 +13,7 @@
 # is named by its plain file name there, so paths in its output do not depend
 # on where the tests live.
 set -u
+source "$(dirname "$0")/harness/bounds.sh"
 bin=$1; prog=$2
 dir=$(dirname "$prog"); name=$(basename "$prog" .tmk); base="$dir/$name"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -28,7 +29,7 @@ if [ -f "$base.env" ]; then
     line=${line//\$PATH/$PATH}; [ -n "$line" ] && env+=("${line//RUN/$work/run}")
   done < "$base.env"
 fi
-( cd "$work/run" && env TMPDIR="$work" "${env[@]}" timeout 60 "$bin" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr" )
+( cd "$work/run" && bounded "the run of $name.tmk" env TMPDIR="$work" "${env[@]}" "$bin" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr" )
 code=$?
 fail=0
 want_code=0; [ -f "$base.code" ] && want_code=$(tr -d ' \n' < "$base.code")

@@ -17,6 +17,7 @@
 #include "commands/network_tcp.h"
 #include "commands/system_internal.h"
 #include "engine/event_loop.h"
+#include "gui/mainwindow.h"
 #include "support/ipc.h"
 #include "support/lines.h"
 #include "support/path.h"
@@ -187,7 +188,7 @@ void DdeSoushin(TTamaBase& t, int) {
     const int64_t start = loop ? loop->Now() : 0;
     while (fd < 0 && loop && loop->Now() - start < kStartLimitMs && !t.stopFlag && !loop->QuitRequested()) {
       const int64_t next = loop->Now() + kStartRetryMs;
-      while (loop->Now() < next && !t.stopFlag && !loop->QuitRequested()) PumpStep(t, next - loop->Now());
+      while (loop->Now() < next && !t.stopFlag && !loop->QuitRequested()) gui::WaitStep(t, next - loop->Now());
       fd = Link(service, topic);
     }
   }

@@ -12,6 +12,7 @@
 // $XDG_DATA_HOME, and the keys of HKEY_CLASSES_ROOT in the registry store so
 // that the registry commands and 関連付けを削除 see them.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <climits>
@@ -84,18 +85,25 @@ void OpenDetached(const std::string& what) {
 }
 
 // Waits for the child with the event loop running; events that arrive
-// meanwhile find the program busy.
+// meanwhile find the program busy. The loop also watches the child's process
+// descriptor, so the end of the child ends the wait at once and a loop whose
+// clock is virtual sleeps rather than spins.
 void WaitForChild(TTamaBase& t, pid_t pid) {
+  TEventLoop* loop = t.host.Loop();
+  const int pidfd = loop ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+  const TEventLoop::TWatchId watch = pidfd >= 0 ? loop->Watch(pidfd, TEventLoop::kReadable, [](unsigned) {}) : 0;
   while (!support::ProcessEnded(pid)) {
-    if (t.stopFlag || (t.host.Loop() && t.host.Loop()->QuitRequested())) {
+    if (t.stopFlag || (loop && loop->QuitRequested())) {
       support::KeepChild(pid);  // it goes on; it is reaped later
-      return;
+      break;
     }
-    if (t.host.Loop())
-      gui::WaitSeconds(t, 0.1L);
+    if (loop)
+      gui::WaitStep(t, 100);
     else
       usleep(100000);
   }
+  if (watch) loop->Unwatch(watch);
+  if (pidfd >= 0) ::close(pidfd);
 }
 
 }  // namespace

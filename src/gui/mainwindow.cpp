@@ -205,6 +205,19 @@ void WaitSeconds(TTamaBase& t, long double seconds) {
   }
 }
 
+void WaitStep(TTamaBase& t, int64_t ms) {
+  TEventLoop* loop = t.host.Loop();
+  if (!loop) return;
+  TGuiState& g = Gui(t);
+  auto stopped = [&] { return t.stopFlag || loop->QuitRequested(); };
+  if (g.waitHook) g.waitHook(t);
+  if (TScript* script = ScriptOf(t))
+    while (!stopped() && script->DeliverNext(t, true)) {
+    }
+  if (stopped()) return;
+  loop->WaitUntil(loop->Now() + ms);
+}
+
 void SetProgramTimer(TTamaBase& t, long double seconds, std::string_view label) {
   TGuiState& g = Gui(t);
   THashNode* word = label.empty() ? nullptr : t.words.Find(label, false);
