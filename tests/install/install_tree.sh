@@ -77,6 +77,12 @@ assert [t.getAttribute("type") for t in types] == ["text/x-tamakazu"], "the type
 globs = [g.getAttribute("pattern") for g in types[0].getElementsByTagNameNS(ns, "glob")]
 assert globs == ["*.tmk"], "globs: %r" % globs
 PY
+# the icon is a well-formed picture of its own
+python3 - "$usr/share/icons/hicolor/scalable/apps/tamakazu.svg" <<'PY' || fail=1
+import sys, xml.dom.minidom
+root = xml.dom.minidom.parse(sys.argv[1]).documentElement
+assert root.localName == "svg" and root.namespaceURI == "http://www.w3.org/2000/svg", "not an SVG picture"
+PY
 if command -v update-mime-database >/dev/null; then
   msg=$(XDG_DATA_DIRS="$usr/share" update-mime-database "$usr/share/mime" 2>&1); code=$?
   [ $code = 0 ] && [ -z "$msg" ] || { echo "update-mime-database (status $code): $msg"; fail=1; }
