@@ -40,6 +40,8 @@ rm -rf "$work/h"; cp -r "$work/run" "$work/h"
 ( cd "$work/h" && TMPDIR="$work" bounded "the headless run of $name.tmk" "$bin" --dump-model "$work/headless.json" "${headless[@]}" <"$input" >/dev/null 2>&1 )
 ( cd "$work/run" && TMPDIR="$work" QT_QPA_PLATFORM=${WINDOW_PLATFORM:-offscreen} bounded "the windowed run of $name.tmk" "$bin" --dump-model "$work/window.json" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr" )
 code=$?
+# the folders of this run read RUN (the program's) and TMP (the temporary one)
+sed -i "s#$work/run#RUN#g; s#$work/#TMP/#g" "$work/stdout" "$work/stderr"
 fail=0
 # model and view agree: the window leaves the objects as the headless run does
 if [ -f "$work/headless.json" ] && ! diff -u "$work/headless.json" "$work/window.json"; then
