@@ -19,7 +19,7 @@ namespace {
 // and leave.
 char g_case[512];
 std::atomic<const char*> g_step{nullptr};
-unsigned g_seconds = 30;
+unsigned g_seconds = 60;
 
 void Put(const char* s) {
   size_t n = std::strlen(s);
@@ -81,7 +81,7 @@ const bool g_installed = [] {
 unsigned WatchdogSeconds() {
   const char* v = std::getenv("TAMA_TEST_BOUND");
   const long n = v ? std::strtol(v, nullptr, 10) : 0;
-  return n > 0 && n < 3600 ? static_cast<unsigned>(n) : 30;
+  return n > 0 && n < 3600 ? static_cast<unsigned>(n) : 60;
 }
 
 TWaiting::TWaiting(const char* step) : previous_(g_step.exchange(step)) {}

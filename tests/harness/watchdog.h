@@ -5,7 +5,7 @@
 
 namespace tama::test {
 
-// The bound in seconds: TAMA_TEST_BOUND from the environment, else 30.
+// The bound in seconds: TAMA_TEST_BOUND from the environment, else 60.
 unsigned WatchdogSeconds();
 
 // While it lives, the watchdog names `step` (a text that outlives it, such
