@@ -111,6 +111,8 @@ void WaitForChild(TTamaBase& t, pid_t pid) {
 void Kidou(TTamaBase& t, int) { StartProgram(t, t.PopArgValue()); }
 
 void StartProgram(TTamaBase& t, std::string x) {
+  // at level high nothing is started, not even a packed file taken out for it
+  if (SecurityRefusesForeignCode(t)) return;
   std::string packed = ExtractPackedFile(t, x);
   if (!packed.empty()) x = packed;
   const support::TCommandLine line = support::SplitCommandLine(x);
@@ -143,6 +145,7 @@ void StartProgram(TTamaBase& t, std::string x) {
 
 void KidouShiteMatsu(TTamaBase& t, int) {
   std::string x(TrimControl(t.PopArgValue()));
+  if (SecurityRefusesForeignCode(t)) return;
   std::string packed = ExtractPackedFile(t, x);
   if (!packed.empty()) x = packed;
   const support::TCommandLine line = support::SplitCommandLine(x);
@@ -163,6 +166,7 @@ void KidouShiteMatsu(TTamaBase& t, int) {
 
 void ExplorerDeHiraku(TTamaBase& t, int) {
   std::string x = t.PopArgValue();
+  if (SecurityRefusesForeignCode(t)) return;
   if (x.compare(0, 7, "http://") == 0 || x.compare(0, 8, "https://") == 0 ||
       x.find("mailto:") != std::string::npos) {
     OpenDetached(sjis::SjisToUtf8(x));

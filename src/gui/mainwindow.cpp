@@ -148,12 +148,12 @@ void DisplayText(TTamaBase& t, std::string_view text) {
   TObjNode& main = MainNode(t);
   const TFont font = DrawingFont(t);
   const int height = g.view->TextHeight(font);
-  const int advance = static_cast<int>(std::trunc(1.2L * height));
+  const int advance = ClampInt(static_cast<int64_t>(std::trunc(1.2L * height)));
   for (std::string& line : DisplayLines(t, text)) {
-    const int x = g.centering ? (main.w - g.view->TextWidth(font, line)) / 2 : t.textX;
+    const int x = g.centering ? ClampInt((int64_t{main.w} - g.view->TextWidth(font, line)) / 2) : t.textX;
     const int y = t.textY;
     // what falls outside the picture layer leaves nothing to draw later
-    if (!line.empty() && y < main.h && y + height > 0 && x < main.w)
+    if (!line.empty() && y < main.h && int64_t{y} + height > 0 && x < main.w)
       g.drawnText.push_back({x, y, std::move(line), font});
     t.textY = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + advance, INT32_MAX));
   }
@@ -396,15 +396,15 @@ void BringToFront(TTamaBase& t, TObjNode& node, bool front) {
 void CentreObject(TTamaBase& t, TObjNode& node) {
   TGuiState& g = Gui(t);
   if (node.kind == kForm) {
-    node.x = (g.view->ScreenWidth() - node.w) / 2;
-    node.y = (g.view->ScreenHeight() - node.h) / 2;
+    node.x = ClampInt((int64_t{g.view->ScreenWidth()} - node.w) / 2);
+    node.y = ClampInt((int64_t{g.view->ScreenHeight()} - node.h) / 2);
     Changed(t, node);
     return;
   }
   const TObjNode* parent = g.Find(node.parent);
   if (!parent || (parent->kind != kPanel && parent->kind != kForm)) return;
-  node.x = (parent->w - node.w) / 2;
-  node.y = (parent->h - node.h) / 2;
+  node.x = ClampInt((int64_t{parent->w} - node.w) / 2);
+  node.y = ClampInt((int64_t{parent->h} - node.h) / 2);
   Changed(t, node);
 }
 

@@ -170,6 +170,11 @@ def session(ch, program, stdio):
     expect("evaluate", request(ch, "evaluate", {"expression": "B*10+A", "context": "repl"})["result"], "21")
     expect("evaluate a word", request(ch, "evaluate", {"expression": "A", "context": "hover"})["result"], "1")
     request(ch, "evaluate", {"expression": "(1+*2)", "context": "repl"}, success=False)
+    # expressions as a line of the program writes them: literals and full-width forms
+    for expression, value in (("文字数(「abc」)", "3"), ("「あ」&『い』&B", "あい2"), ("Ａ＋１", "2")):
+        expect("evaluate " + expression, request(ch, "evaluate", {"expression": expression, "context": "repl"})["result"],
+               value)
+    request(ch, "evaluate", {"expression": "「abc", "context": "repl"}, success=False)
     request(ch, "next", {"threadId": 1})
     expect("step", wait_event(ch, "stopped")["reason"], "step")
     variables = request(ch, "variables", {"variablesReference": scopes[0]["variablesReference"]})["variables"]

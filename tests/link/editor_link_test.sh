@@ -62,4 +62,18 @@ ready tk3 || exit 1
 check "break tamapad alone" ack "$(send tk3 command 'break tamapad')"
 wait
 check "ended alone" "始め" "$(cat "$work/out4")"
+
+# --- a peer that sends its request a byte at a time holds neither the run nor
+# the other peers, and is dropped when its request does not come whole in time
+(cd "$work" && "$bin" --headless --service tk5 wait.tmk >"$work/out5" 2>"$work/err5"; echo $? >"$work/rc5") &
+ready tk5 || exit 1
+python3 "$here/trickle.py" "$folder/tk5.sock" 15 "$work/trickle" &
+for _ in $(seq 100); do [ -f "$work/trickle.started" ] && break; sleep 0.1; done
+sleep 0.5
+check "served while a peer trickles" ack "$(timeout 5 "$bin" --send tk5 command line 2>&1)"
+for _ in $(seq 200); do [ -s "$work/trickle" ] && break; sleep 0.1; done
+check "trickling peer dropped" dropped "$(cat "$work/trickle" 2>/dev/null)"
+check "break after the trickle" ack "$(send tk5 command break)"
+wait
+check "ended after the trickle" "$(printf '始め\n実行ライン:4')" "$(cat "$work/out5")"
 exit $fail
