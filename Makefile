@@ -16,7 +16,7 @@ DEBS += libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugin
 DEBS += libsqlite3-dev unixodbc-dev libxlsxwriter-dev libsqliteodbc
 DEBS += qt6-webengine-dev
 
-.PHONY: deps build build-asan run test test-asan bench fuzz clean
+.PHONY: deps build build-asan run test test-asan bench fuzz clean docs
 
 deps:
 	@missing=""; for p in $(DEBS); do \
@@ -58,6 +58,11 @@ FUZZ_SECONDS ?= 180
 fuzz: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz
 	$(ASAN_BUILD)/tamakazu_fuzz --seconds $(FUZZ_SECONDS) --out $(ASAN_BUILD)/fuzz-findings tests/programs
+
+# The reference (docs/reference) from the command tables and the descriptions
+# beside them (src/commands/*.desc, src/engine/system_words.desc).
+docs: build
+	$(BUILD)/tamakazu-docgen docs/reference
 
 bench: build
 	bench/run.sh $(BUILD)/tamakazu
