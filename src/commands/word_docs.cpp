@@ -29,7 +29,8 @@ struct TField {
 const TField kFields[] = {
     {"要約", &TWordDoc::summary}, {"説明", &TWordDoc::body},     {"戻り値", &TWordDoc::result},
     {"エラー", &TWordDoc::errors}, {"例", &TWordDoc::example},    {"入力", &TWordDoc::input},
-    {"出力", &TWordDoc::output},   {"実行しない", &TWordDoc::noRun},
+    {"出力", &TWordDoc::output},   {"エラー出力", &TWordDoc::errorOutput},
+    {"実行しない", &TWordDoc::noRun},
 };
 
 struct TParsedEntry {
@@ -369,6 +370,10 @@ std::string WordDocMarkdown(const TWordDoc& d) {
     } else {
       out += "出力:\n\n";
       AppendBlock(out, "output", d.output);
+      if (!d.errorOutput.empty()) {
+        out += "標準エラー出力:\n\n";
+        AppendBlock(out, "stderr", d.errorOutput);
+      }
     }
   }
   while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();

@@ -21,6 +21,8 @@
 //   例: a short program                   optional; with 出力 a doc test
 //   入力: the lines read from standard input by the example's dialogs
 //   出力: what the example prints headless (standard output)
+//   エラー出力: what it prints on standard error (an example that shows an
+//            error); without it the example must end well and print nothing there
 //   実行しない: why the example is not run (it needs a network, a device…)
 //
 // A field's text may go on over the following lines that begin with a tab (the
@@ -52,7 +54,7 @@ struct TWordDoc {
   bool computed = false;
   std::string initial;
   // The texts of the entry (Shift-JIS, lines joined with "\n").
-  std::string summary, body, result, errors, example, input, output, noRun;
+  std::string summary, body, result, errors, example, input, output, errorOutput, noRun;
 };
 
 struct TWordDocFamily {

@@ -8,8 +8,10 @@ An example is a fenced block whose info string is "tmk". The blocks after it,
 up to the next "tmk" block, belong to it:
   ```input    standard input (answers to the example's dialogs), optional
   ```output   the expected standard output, required
-  ```stderr   the expected standard error, optional; without it the run
-              must end with status 0 and print nothing on standard error
+  ```stderr   the expected standard error, optional: what is printed there
+              begins with it, and may go on only with lines for editors
+              (FILE:LINE: ...); without it the run must end with status 0
+              and print nothing on standard error
 A "tmk norun" block is shown only (the document says why) and is not run.
 
 Each example runs in a fresh folder of its own, as prog.tmk (UTF-8), with HOME,
@@ -78,6 +80,15 @@ def run(binary, ex):
         return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 
+EDITOR_LINE = re.compile(r"^[^\s:]+:\d+(:\d+)?: ")
+
+
+def stderr_matches(printed, expected):
+    want = expected.rstrip("\n").split("\n")
+    got = printed.rstrip("\n").split("\n")
+    return got[:len(want)] == want and all(EDITOR_LINE.match(line) for line in got[len(want):])
+
+
 def main():
     args = sys.argv[1:]
     show = "--show" in args
@@ -102,7 +113,7 @@ def main():
                     faults.append("standard output differs:\n--- expected\n%s\n--- printed\n%s" %
                                   (ex["output"], out.rstrip("\n")))
                 if "stderr" in ex:
-                    if err.rstrip("\n") != ex["stderr"].rstrip("\n"):
+                    if not stderr_matches(err, ex["stderr"]):
                         faults.append("standard error differs:\n--- expected\n%s\n--- printed\n%s" %
                                       (ex["stderr"], err.rstrip("\n")))
                 elif code != 0 or err:
