@@ -15,7 +15,8 @@ up to the next "tmk" block, belong to it:
 A "tmk norun" block is shown only (the document says why) and is not run.
 
 Each example runs in a fresh folder of its own, as prog.tmk (UTF-8), with HOME,
-the XDG folders and TMPDIR inside that folder. --show prints what each failing
+the XDG folders and TMPDIR inside that folder, headless and with the security
+level low (nobody is there to answer the questions before writes). --show prints what each failing
 example printed, for writing the document.
 """
 import os
@@ -72,7 +73,7 @@ def run(binary, ex):
         env.pop("WAYLAND_DISPLAY", None)
         stdin = ex.get("input")
         try:
-            p = subprocess.run([binary, "--headless", "prog.tmk"], cwd=work, env=env,
+            p = subprocess.run([binary, "--headless", "-security", "low", "prog.tmk"], cwd=work, env=env,
                                input=(stdin + "\n").encode() if stdin is not None else b"",
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         except subprocess.TimeoutExpired:
