@@ -55,7 +55,7 @@ std::string Trim(std::string_view s) {
 }
 
 // Parses one file; faults go to `faults`.
-TParsedFile ParseFile(const word_docs_data::TSource& src, std::vector<std::string>& faults) {
+TParsedFile ParseFile(const TWordDocSource& src, std::vector<std::string>& faults) {
   TParsedFile file;
   file.family = src.family;
   std::string_view text = src.text;
@@ -144,11 +144,11 @@ void CheckRequired(const TWordDoc& d, std::vector<std::string>& faults) {
     faults.push_back(d.family + ": \"" + d.name + "\"に出力があって例がありません。");
 }
 
-TStore BuildStore() {
+TStore BuildStore(std::span<const TWordDocSource> sources) {
   TStore s;
   std::map<std::string, TParsedFile> files;
-  for (size_t i = 0; i < word_docs_data::kSourceCount; ++i) {
-    TParsedFile f = ParseFile(word_docs_data::kSources[i], s.faults);
+  for (const TWordDocSource& src : sources) {
+    TParsedFile f = ParseFile(src, s.faults);
     files[f.family] = std::move(f);
   }
   // The entries of each file are claimed by the table rows they name; what
@@ -267,7 +267,12 @@ TStore BuildStore() {
 
 // Read-only once built: the same for every run of the process.
 const TStore& Store() {
-  static const TStore store = BuildStore();
+  static const TStore store = [] {
+    std::vector<TWordDocSource> sources;
+    for (size_t i = 0; i < word_docs_data::kSourceCount; ++i)
+      sources.push_back({word_docs_data::kSources[i].family, word_docs_data::kSources[i].text});
+    return BuildStore(sources);
+  }();
   return store;
 }
 
@@ -307,6 +312,10 @@ const TWordDoc* FindWordDoc(std::string_view name) {
 }
 
 std::span<const std::string> WordDocFaults() { return Store().faults; }
+
+std::vector<std::string> WordDocFaultsOf(std::span<const TWordDocSource> sources) {
+  return BuildStore(sources).faults;
+}
 
 std::string WordDocUsage(std::string_view name, std::string_view pattern) {
   const std::vector<std::string> slots = Slots(pattern);

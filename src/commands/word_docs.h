@@ -83,6 +83,14 @@ const TWordDoc* FindWordDoc(std::string_view name);
 // when all is well; one Shift-JIS line per fault.
 std::span<const std::string> WordDocFaults();
 
+// The faults of a set of description files other than the compiled-in ones,
+// checked against the same tables (for testing the checks themselves).
+struct TWordDocSource {
+  const char* family;  // the file's name without its extension
+  const char* text;    // its content, Shift-JIS
+};
+std::vector<std::string> WordDocFaultsOf(std::span<const TWordDocSource> sources);
+
 // How a sentence calls the command under this name with this pattern:
 // "?の,?を" -> "Aの、Bを、NAME"; a pattern of bare slots "?,?" -> "NAME(A,B)";
 // no pattern -> "NAME".

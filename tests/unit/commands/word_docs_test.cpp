@@ -7,6 +7,7 @@
 
 #include "commands/families.h"
 #include "commands/word_docs.h"
+#include "commands/word_docs_data.h"
 #include "engine/system_words.h"
 #include "sjis/convert.h"
 #include "words/hash.h"
@@ -104,6 +105,61 @@ TEST(WordDocs, MarkdownShowsNamesUsageAndExample) {
   EXPECT_NE(md.find("別名: LEN"), std::string::npos) << U8(md);
   EXPECT_NE(md.find("```tmk\n"), std::string::npos) << U8(md);
   EXPECT_NE(md.find("```output\n"), std::string::npos) << U8(md);
+}
+
+// The checks themselves: the compiled-in files with one of them changed.
+std::vector<std::string> FaultsWithStrings(const std::string& stringsText) {
+  std::vector<TWordDocSource> sources;
+  for (size_t i = 0; i < word_docs_data::kSourceCount; ++i) {
+    const auto& src = word_docs_data::kSources[i];
+    sources.push_back({src.family, std::string(src.family) == "strings" ? stringsText.c_str() : src.text});
+  }
+  return WordDocFaultsOf(sources);
+}
+
+std::string StringsText() {
+  for (size_t i = 0; i < word_docs_data::kSourceCount; ++i)
+    if (std::string(word_docs_data::kSources[i].family) == "strings") return word_docs_data::kSources[i].text;
+  return "";
+}
+
+bool HasFault(const std::vector<std::string>& faults, const std::string& part) {
+  for (const std::string& f : faults)
+    if (f.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(WordDocs, TheChecksFindWhatIsWrong) {
+  const std::string base = StringsText();
+  ASSERT_FALSE(base.empty());
+  EXPECT_TRUE(FaultsWithStrings(base).empty());
+  const struct {
+    std::string text;
+    const char* fault;
+  } cases[] = {
+      // a command without its entry
+      {"表題: 文字列\n", "命令\"区切る\"に説明がありません。"},
+      // an entry for a name that is no command of the family
+      {base + "\n== 存在しない命令\n要約: x\n説明: y\n", "\"存在しない命令\"はこの分類の単語ではありません。"},
+      // a second entry for the same command under its alias
+      {base + "\n== LEN\n要約: x\n説明: y\n", "\"LEN\"の説明が二つあります。"},
+      // a field of no known name
+      {base + "\n備考: z\n", "知らない欄\"備考\"です。"},
+      // a continuation line without its field
+      {base + "\n\n\tはぐれた行\n", "欄の外の行です。"},
+      // a field written twice
+      {"表題: a\n表題: b\n" + base, "欄\"表題\"が二度あります。"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> faults = FaultsWithStrings(c.text);
+    EXPECT_TRUE(HasFault(faults, c.fault)) << U8(c.fault);
+  }
+  // an entry without its summary or description
+  std::string noSummary = base;
+  const size_t at = noSummary.find("要約: 文字列を区切り文字で分けて");
+  ASSERT_NE(at, std::string::npos);
+  noSummary.insert(at, "#");
+  EXPECT_TRUE(HasFault(FaultsWithStrings(noSummary), "\"区切る\"に要約がありません。"));
 }
 
 }  // namespace
