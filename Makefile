@@ -27,7 +27,7 @@ PREFIX      ?= /usr/local
 DESTDIR     ?=
 PACKAGE_DIR ?= $(BUILD)/packages
 
-.PHONY: deps build build-asan run test test-asan bench fuzz clean install uninstall package
+.PHONY: deps build build-asan run test test-asan bench fuzz clean install uninstall package docs
 
 deps:
 	@missing=""; for p in $(DEBS); do \
@@ -93,6 +93,11 @@ FUZZ_SECONDS ?= 180
 fuzz: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz
 	$(ASAN_BUILD)/tamakazu_fuzz --seconds $(FUZZ_SECONDS) --out $(ASAN_BUILD)/fuzz-findings tests/programs
+
+# The reference (docs/reference) from the command tables and the descriptions
+# beside them (src/commands/*.desc, src/engine/system_words.desc).
+docs: build
+	$(BUILD)/tamakazu-docgen docs/reference
 
 bench: build
 	bench/run.sh $(BUILD)/tamakazu
