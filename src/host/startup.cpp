@@ -172,21 +172,23 @@ int CheckPrograms(const std::vector<std::string>& files) {
   int status = 0;
   for (const std::string& file : files) {
     std::string text;
-    int badLine = 0;
-    switch (ReadSourceFile(file, text, &badLine)) {
+    lang::TAnalysis a;
+    switch (ReadSourceFile(file, text)) {
       case TSourceRead::kMissing:
         PrintError("起動ファイル「" + ToSjis(file) + "」が読込めません。");
         status = 2;
         continue;
-      case TSourceRead::kNotSjis:
-        std::printf("%s:%d:1: %s\n", file.c_str(), badLine,
-                    sjis::SjisToUtf8("警告: Shift-JISで表せない文字があります。").c_str());
-        if (status == 0) status = 1;
-        continue;
+      case TSourceRead::kNotSjis: {
+        // a UTF-8 file with characters Shift-JIS does not have: read as it is
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        a = lang::AnalyzeUtf8(file, bytes);
+        break;
+      }
       case TSourceRead::kOk:
+        a = lang::Analyze(file, text);
         break;
     }
-    const lang::TAnalysis a = lang::Analyze(file, text);
     for (const lang::TWarning& w : a.warnings) std::printf("%s\n", lang::FormatWarning(a, w).c_str());
     if (!a.warnings.empty() && status == 0) status = 1;
   }

@@ -80,6 +80,7 @@ enum class TSpecial : uint8_t {
   kGet,          // 得る: its third argument is a variable
   kRetype,       // 数値として扱う, 文字列として扱う
   kDictionary,   // 辞書として扱う
+  kCopy,         // 単語コピー: the copy of a command is a command
 };
 struct TSpecialDef {
   const char* name;
@@ -115,7 +116,7 @@ constexpr TSpecialDef kSpecials[] = {
     {"TCPサーバー受信処理設定", TSpecial::kNone, 0, true},
     {"TCPサーバー接続処理設定", TSpecial::kNone, 0, true},
     {"DDEサーバー作成", TSpecial::kNone, 0, true},
-    {"単語コピー", TSpecial::kNone, -1, true},
+    {"単語コピー", TSpecial::kCopy, -1, true},
     {"その単語に特定", TSpecial::kNone, -1, true},
     {"オブジェクト破壊", TSpecial::kNone, -1, true},
     {"注目", TSpecial::kNone, -1, true},
@@ -1095,6 +1096,18 @@ class TChecker {
       case TSpecial::kDictionary:
         if (const TArg* a = wordArg(0)) DefineDictionary(a->text, a->at, a->end);
         break;
+      case TSpecial::kCopy:
+        // the names are taken as written; a command is found under its filed name
+        if (const TArg* from = wordArg(0); from && collecting_)
+          if (const TArg* to = wordArg(1)) {
+            if (const TCommandEntry* e = v_.FindFiled(from->text))
+              DefineCallable(to->text, e->def->pattern);
+            else if (IsLabel(from->text))
+              DefineCallable(to->text, "?");
+            else
+              DefineVariable(to->text, to->at, to->end);
+          }
+        break;
       default:
         break;
     }
@@ -1569,6 +1582,60 @@ class TChecker {
 TAnalysis Analyze(const std::string& path, std::string_view text, const TIncludeReader& reader) {
   TAnalysis a;
   TChecker(a, reader).Run(path, text);
+  return a;
+}
+
+TAnalysis AnalyzeUtf8(const std::string& path, std::string_view utf8, const TIncludeReader& reader) {
+  if (utf8.substr(0, sjis::kUtf8Bom.size()) == sjis::kUtf8Bom) utf8.remove_prefix(sjis::kUtf8Bom.size());
+  std::string text;
+  text.reserve(utf8.size());
+  std::vector<TPlace> bad;
+  TPlace at{1, 1};
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\r' || c == '\n') {
+      text += static_cast<char>(c);
+      if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') text += utf8[++i];
+      ++i;
+      at = {at.line + 1, 1};
+      continue;
+    }
+    // one code point (an invalid sequence counts as one character)
+    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    char32_t u = n == 1 ? c : c & (0x3F >> (n - 1));
+    bool valid = c < 0x80 || (c >= 0xC2 && c <= 0xF4);
+    if (i + n > utf8.size()) n = 1, valid = false;
+    for (size_t k = 1; valid && k < n; ++k) {
+      const unsigned char t = static_cast<unsigned char>(utf8[i + k]);
+      if ((t & 0xC0) != 0x80) {
+        n = k;
+        valid = false;
+        break;
+      }
+      u = (u << 6) | (t & 0x3F);
+    }
+    const unsigned code = !valid ? sjis::kNoCode : u < 0x80 ? static_cast<unsigned>(u) : sjis::UnicodeToCode(u);
+    if (code == sjis::kNoCode) {
+      text += "〓";
+      bad.push_back(at);
+    } else if (code > 0xFF) {
+      text += static_cast<char>(code >> 8);
+      text += static_cast<char>(code & 0xFF);
+    } else {
+      text += static_cast<char>(code);
+    }
+    i += n;
+    ++at.col;
+  }
+  TAnalysis a = Analyze(path, text, reader);
+  for (const TPlace& p : bad)
+    if (!a.files[0].Silenced(p.line))
+      a.warnings.push_back({0, p, TWarningKind::kUnencodable, "Shift-JISで表せない文字があります。"});
+  std::stable_sort(a.warnings.begin(), a.warnings.end(), [](const TWarning& x, const TWarning& y) {
+    if (x.file != y.file) return x.file < y.file;
+    if (x.place.line != y.place.line) return x.place.line < y.place.line;
+    return x.place.col < y.place.col;
+  });
   return a;
 }
 

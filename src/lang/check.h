@@ -28,6 +28,7 @@ enum class TWarningKind : uint8_t {
   kLabelTwice,      // a label defined twice, or named like a word that exists
   kUnknownWord,     // a sentence's last word that is no command or label
   kSystemWord,      // a system word (or a command) assigned
+  kUnencodable,     // a character without a Shift-JIS form
 };
 
 struct TWarning {
@@ -74,6 +75,12 @@ struct TAnalysis {
 // Reads the program `path` (UTF-8, as given) whose text is `text` (Shift-JIS)
 // and every file it includes by a literal name.
 TAnalysis Analyze(const std::string& path, std::string_view text, const TIncludeReader& reader = ReadIncludeFromDisk);
+
+// A program held as UTF-8 (an editor's buffer, a UTF-8 file): converted to
+// Shift-JIS character by character, each character without a Shift-JIS form
+// replaced by "〓" and warned about. Lines and columns stay those of the
+// UTF-8 text (a column is one character, one code point).
+TAnalysis AnalyzeUtf8(const std::string& path, std::string_view utf8, const TIncludeReader& reader = ReadIncludeFromDisk);
 
 // "FILE:LINE:COL: 警告: message" in UTF-8.
 std::string FormatWarning(const TAnalysis& a, const TWarning& w);
