@@ -360,6 +360,7 @@ class TStartup {
         tama_.Raise("Shift-JISで表せない文字があります。");
       } catch (const ETama& e) {
         PrintError(e.what());
+        PrintError(tama_.EditorErrorLine(e.what()));
       }
       return 1;
     }
@@ -593,10 +594,12 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
     gui::Gui(tama).mainShown = text.find("母艦浮上") == std::string::npos;
     TTextRef main = MakeText(text);
     tama.sourceTexts.clear();
+    tama.sourceFileNames.clear();
     tama.sourceTexts.push_back(main);
     tama.CollectLabels(main, tama.programFileName);
     tama.Jump({main, main->begin()});
   } catch (const std::exception& e) {
+    tama.host.errorPlace = tama.EditorErrorLine(e.what());
     tama.host.ShowErrorDialog(tama.errorLog.Text());
     return 1;
   }
@@ -610,6 +613,7 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
       PrintError(tama.FormatErrorLine(std::string("システムエラー:") + e.what()));
       return 1;
     }
+    tama.host.errorPlace = tama.EditorErrorLine(e.what());
     tama.host.ShowErrorDialog(tama.errorLog.Text());
     return 1;
   }
