@@ -1379,10 +1379,38 @@ class TChecker {
   void IgnoredRest(const char* vs, const char* rest, const char* ve, const std::string& target) {
     const std::string read = Written(Off(vs), Off(rest));
     const std::string ignored = Written(Off(rest), Off(ve));
-    Warn(rest, TWarningKind::kIgnoredRest,
-         "代入される値は「" + Cut(read) + "」までで、その後の「" + Cut(ignored) +
-             "」は読まれずに捨てられます。命令の結果を代入するなら、先に「" + Cut(Written(Off(vs), Off(ve)), 30) +
-             "」を実行し、次の文で「" + target + "それ」と書いてください。");
+    std::string msg = "代入される値は「" + Cut(read) + "」までで、その後の「" + Cut(ignored) + "」は読まれずに捨てられます。";
+    // the rest ends with a command: the sentence meant to assign its result
+    std::string last;
+    {
+      std::string z(rest, static_cast<size_t>(ve - rest));
+      const char* q = z.c_str();
+      while (*q) {
+        SkipBlanks(q);
+        if (*q == '"' || *q == '`') {
+          try {
+            frontend::ReadLiteral(q);
+          } catch (const frontend::TScanError&) {
+            break;
+          }
+          last.clear();
+          continue;
+        }
+        std::string_view w = ReadWord(q);
+        if (w.empty()) {
+          if (*q) q += sjis::CharLenZ(q);
+          last.clear();
+          continue;
+        }
+        last = w;
+      }
+    }
+    if (!last.empty() && Callable(last))
+      msg += "命令の結果を代入するなら、先に「" + Cut(Written(Off(vs), Off(ve)), 30) + "」を実行し、次の文で「" + target +
+             "それ」と書いてください。";
+    else
+      msg += "値が一つの項目なら「Aの 鍵」や「Aの (「鍵」)」のように書き、つなぐなら「&」を使ってください。";
+    Warn(rest, TWarningKind::kIgnoredRest, msg);
   }
 
   // The rest of an expression from an operator; the first operand that
