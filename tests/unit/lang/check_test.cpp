@@ -141,6 +141,8 @@ TEST(Check, ProgramsWrittenRightGiveNoWarning) {
       "全ての値は、1\nそれは、今\n今を、表示\n",
       "「置換」を、「?の ?を ?に 文字置換」に、名義変更\n「abc」の、「b」を、「x」に、文字置換\n",
       "※チェック無視: わざと\n「a」と、表事\n「b」と、表事 ※ チェック無視\n",
+      // the example of the README
+      "「a」と、表事 ※チェック無視: わざと未定義の命令\n",
   };
   for (const char* p : programs) {
     const TAnalysis a = Check(p);
