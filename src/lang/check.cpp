@@ -846,16 +846,13 @@ class TChecker {
     size_t from = 0;
     if (w.kind == TItem::kLiteral && !tail.empty()) {
       // after the literal
-      std::string_view t = tail;
-      const char* q = t.data();
-      std::string z(t);
-      const char* zq = z.c_str();
+      const std::string z(tail);
+      const char* q = z.c_str();
       try {
-        frontend::ReadLiteral(zq);
-        from = static_cast<size_t>(zq - z.c_str());
+        frontend::ReadLiteral(q);
+        from = static_cast<size_t>(q - z.c_str());
       } catch (const frontend::TScanError&) {
       }
-      (void)q;
     }
     for (size_t i = from; i < tail.size(); i += sjis::CharLen(tail, i)) {
       for (std::string_view particle : kGluedParticles) {
