@@ -410,6 +410,12 @@ class TView : public gui::IWindowView, public QObject {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 768;
   }
+  gui::TWorkArea WorkArea() override {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {0, 0, 1024, 768};
+    const QRect r = s->availableGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+  }
   int64_t Handle(const TObjNode& node) override {
     // only top-level windows have a handle: asking a child for one would make
     // it native and end its transparency
@@ -1207,7 +1213,7 @@ void TView::Apply(TItem& item, const TObjNode& node) {
       win->flags = flags;
       win->flagsSet = true;
     }
-    const bool shown = node.visible && (node.number != 0 || sink_->MainShown());
+    const bool shown = node.visible;
     win->wantedState = node.windowState == 1   ? Qt::WindowMinimized
                        : node.windowState == 2 ? Qt::WindowMaximized
                                                : Qt::WindowNoState;

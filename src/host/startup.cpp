@@ -544,9 +544,13 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
       tama.currentRow = e.row();
       tama.Raise(e.what());
     }
-    // a program that shows its window itself (母艦浮上 anywhere in its text)
-    // starts with it hidden
-    gui::Gui(tama).mainShown = text.find("母艦浮上") == std::string::npos;
+    // 母艦 is shown before the first sentence, unless the program shows it
+    // itself (母艦浮上 anywhere in its text): then it stays hidden until then
+    if (text.find("母艦浮上") == std::string::npos) {
+      gui::ShowMain(tama);
+      if (!tama.host.Headless())
+        if (TEventLoop* loop = tama.host.Loop()) loop->ProcessPending();
+    }
     TTextRef main = MakeText(text);
     tama.sourceTexts.clear();
     tama.sourceTexts.push_back(main);

@@ -27,6 +27,7 @@ class TWindowView : public gui::TView, public gui::IViewSink {
 
   int ScreenWidth() override { return view_->ScreenWidth(); }
   int ScreenHeight() override { return view_->ScreenHeight(); }
+  gui::TWorkArea WorkArea() override { return view_->WorkArea(); }
   int64_t Handle(const gui::TObjNode& node) override { return view_->Handle(node); }
   bool Focus(const gui::TObjNode& node) override { return gui::TView::Focus(node) && view_->Focus(node); }
   void Created(gui::TObjNode& node) override { view_->Created(node); }
@@ -54,7 +55,6 @@ class TWindowView : public gui::TView, public gui::IViewSink {
   const gui::TObjNode* Node(int number) override { return gui::Gui(t_).Find(number); }
   const std::vector<gui::TGuiState::TDrawnText>& DrawnText() override { return gui::Gui(t_).drawnText; }
   int64_t MainBackground() override { return gui::MainBackground(t_); }
-  bool MainShown() override { return gui::Gui(t_).mainShown; }
   void Click(int n, bool dbl) override { gui::UserClick(t_, n, dbl); }
   void Type(int n, const std::string& text) override { gui::UserType(t_, n, text); }
   void SelectItem(int n, int index) override { gui::UserSelectItem(t_, n, index); }

@@ -50,7 +50,6 @@ class TSink : public IViewSink {
   const TObjNode* Node(int n) override { return nodes.count(n) ? nodes[n] : nullptr; }
   const std::vector<TGuiState::TDrawnText>& DrawnText() override { return drawn; }
   int64_t MainBackground() override { return 0xFFFFFF; }
-  bool MainShown() override { return true; }
   void Click(int n, bool dbl) override { Add("click", n, dbl); }
   void Type(int n, const std::string& text) override { log.push_back("type " + std::to_string(n) + " " + text); }
   void SelectItem(int n, int i) override { Add("select", n, i); }

@@ -279,7 +279,7 @@ TEST_F(MainWindowModel, MainWindowStates) {
   EXPECT_FALSE(Main().onTop);
   EXPECT_TRUE(g.cursorShown);
   ShowMain(t);
-  EXPECT_TRUE(g.mainShown);
+  EXPECT_TRUE(Main().visible);
   for (int64_t s : {0, 3, 5}) {
     EXPECT_TRUE(SetMainStyle(t, s));
     EXPECT_EQ(Main().style, s);
