@@ -58,6 +58,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include "dialogs.h"
 #include "gui/window_system.h"
 #include "loop.h"
@@ -1532,6 +1534,32 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& ms
   if (show) std::fprintf(stderr, "qt: %s\n", msg.toLocal8Bit().constData());
 }
 
+// Whether the toolkit's X11 platform can reach its display: false (with the
+// reason) when X11 is the platform the toolkit would take and the display
+// cannot be opened, where the toolkit itself would end the process.
+bool XDisplayUsable(std::string& error) {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  bool x11;
+  if (platform && *platform) {
+    x11 = std::string_view(platform).substr(0, 3) == "xcb";
+  } else {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    x11 = !(wayland && *wayland);
+  }
+  if (!x11) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    error = "no display (DISPLAY is unset)";
+    return false;
+  }
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen);
+  const bool ok = c && !xcb_connection_has_error(c);
+  if (c) xcb_disconnect(c);
+  if (!ok) error = std::string("cannot open the display \"") + display + "\"";
+  return ok;
+}
+
 class TWindowSystem : public gui::IWindowSystem {
  public:
   ~TWindowSystem() override {
@@ -1543,11 +1571,17 @@ class TWindowSystem : public gui::IWindowSystem {
       (void)loop_.release();
     }
   }
+  void SetApplicationName(const std::string& name) override {
+    if (!name.empty()) appName_ = name;
+  }
   bool Start(bool interactive, std::string& error) override {
     qInstallMessageHandler(MessageHandler);
     static int argc = 1;
-    static char name[] = "tamakazu";
-    static char* argv[] = {name, nullptr};
+    // the program's name: the toolkit takes the windows' class from it
+    static std::string appName;
+    appName = appName_;
+    static char* argv[] = {appName.data(), nullptr};
+    char* name = appName.data();
     if (QCoreApplication::instance()) {
       error = "the toolkit is running already";
       return false;
@@ -1559,6 +1593,9 @@ class TWindowSystem : public gui::IWindowSystem {
       error = "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)";
       return false;
     }
+    // an X display that is named but cannot be opened: the toolkit would end
+    // the process there, so it is tried first
+    if (!XDisplayUsable(error)) return false;
     // the offscreen platform gets the run-time's virtual screen, 1024 x 768,
     // so that windows are placed as without a window
     std::string config;
@@ -1596,6 +1633,7 @@ class TWindowSystem : public gui::IWindowSystem {
 #endif
       app_ = new QApplication(argc, argv);
     }
+    QCoreApplication::setApplicationName(QString::fromStdString(appName_));
     // the toolkit takes the locale from the environment: numbers are written
     // with the C library's point
     std::setlocale(LC_ALL, "C");
@@ -1639,6 +1677,7 @@ class TWindowSystem : public gui::IWindowSystem {
   }
 
  private:
+  std::string appName_ = "tamakazu";
   QApplication* app_ = nullptr;
   std::unique_ptr<TQtLoop> loop_;
   std::unique_ptr<TView> view_;

@@ -148,6 +148,9 @@ class IWindowSystem {
   // opened. `interactive`: the run ends only when 母艦 closes (without
   // scripted events), so the loop always has something that can happen.
   virtual bool Start(bool interactive, std::string& error) = 0;
+  // The name the windows carry as their class and application name (UTF-8),
+  // given before Start; "tamakazu" unless a packed program names them.
+  virtual void SetApplicationName(const std::string& name) { (void)name; }
   // The event loop driven by the toolkit (valid after Start).
   virtual TEventLoop* Loop() = 0;
   // The view (one per run) reporting to the sink.

@@ -222,10 +222,16 @@ void TWindowHost::Attach(TTamaBase& t) {
   };
 }
 
-gui::IWindowSystem* StartWindowSystem(bool interactive, std::string& error) {
+gui::IWindowSystem* StartWindowSystem(bool interactive, const std::string& appName, std::string& error,
+                                      bool& noDisplay) {
+  noDisplay = false;
   gui::IWindowSystem* ws = LoadModule<gui::IWindowSystem>("qt", error);
   if (!ws) return nullptr;
-  if (!ws->Start(interactive, error)) return nullptr;
+  ws->SetApplicationName(appName);
+  if (!ws->Start(interactive, error)) {
+    noDisplay = true;
+    return nullptr;
+  }
   return ws;
 }
 
