@@ -15,6 +15,8 @@ DEBS += libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugin
         gstreamer1.0-tools
 DEBS += libsqlite3-dev unixodbc-dev libxlsxwriter-dev libsqliteodbc
 DEBS += qt6-webengine-dev
+# the toolkit's own dialogs in Japanese (はい/いいえ, the file dialog)
+DEBS += qt6-translations-l10n
 
 .PHONY: deps build build-asan run test test-asan bench fuzz clean
 

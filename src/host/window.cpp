@@ -104,7 +104,12 @@ class TWindowDialogs : public gui::TDialogView {
     }
     gui::TDialogAnswer a;
     switch (gui::TakeScriptAnswer(t, r, a)) {
-      case gui::TScriptAnswer::kTaken: return windows_.Show(r, &a);
+      case gui::TScriptAnswer::kTaken: {
+        gui::TDialogAnswer answer = windows_.Show(r, &a);
+        if (gui::TScript* script = gui::ScriptOf(t); script && !answer.shotError.empty())
+          script->Fail(t, script->TakenShots().front(), answer.shotError);
+        return answer;
+      }
       case gui::TScriptAnswer::kFailed: return a;
       case gui::TScriptAnswer::kNone: break;
     }

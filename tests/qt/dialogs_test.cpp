@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gui/window_system.h"
@@ -52,16 +53,33 @@ std::string U(const std::string& s) { return sjis::SjisToUtf8(s); }
 
 // Once the dialog is open, `act` runs on it (the modal widget); with `ready`,
 // once a modal widget it accepts is open (a box that opens over another).
+// After 10 seconds without one the test fails and the open dialogs are
+// closed, so that no test waits for ever.
 void WhenOpen(std::function<void(QWidget&)> act, std::function<bool(QWidget&)> ready = nullptr) {
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, act, ready] {
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, ready, ticks] {
     QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || (ready && !ready(*w))) return;
+    if (!w || !w->isVisible() || (ready && !ready(*w))) {
+      if (++*ticks < 1000) return;
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "the dialog the test waited for did not open within 10 seconds";
+      while (QWidget* open = QApplication::activeModalWidget()) open->close();
+      return;
+    }
     timer->stop();
     timer->deleteLater();
     act(*w);
   });
   timer->start(10);
+}
+
+// A name typed into a file dialog's name field.
+void TypeName(QWidget& d, const QString& name) {
+  auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
 }
 
 void Key(QWidget* w, int key) {
@@ -226,9 +244,12 @@ TEST_F(DialogsTest, FileDialogsSeveralFilesDefaultSuffixAndOverwritePrompt) {
   r.filter = S("txt 形式(*.txt)|*.txt|全て(*.*)|*.*");
   WhenOpen([](QWidget& d) {
     auto& fd = static_cast<QFileDialog&>(d);
-    EXPECT_EQ(fd.nameFilters(), QStringList({QString::fromUtf8("txt 形式(*.txt) (*.txt)"), QString::fromUtf8("全て(*.*) (*.*)")}));
+    // a description that shows its pattern already is not given it twice
+    EXPECT_EQ(fd.nameFilters(), QStringList({QString::fromUtf8("txt 形式(*.txt)"), QString::fromUtf8("全て(*.*)")}));
     EXPECT_EQ(fd.fileMode(), QFileDialog::ExistingFiles);
-    fd.selectFile(QStringLiteral("\"a.txt\" \"b.txt\""));
+    // typed into the name field (selectFile leaves a field that has the
+    // focus alone, and the field takes it when the window is activated)
+    TypeName(fd, QStringLiteral("\"a.txt\" \"b.txt\""));
     QMetaObject::invokeMethod(&fd, "accept", Qt::QueuedConnection);
   });
   TDialogAnswer a = dialogs_->Show(r, nullptr);
@@ -245,7 +266,7 @@ TEST_F(DialogsTest, FileDialogsSeveralFilesDefaultSuffixAndOverwritePrompt) {
   bool asked = false;
   WhenOpen([&asked](QWidget& d) {
     auto& fd = static_cast<QFileDialog&>(d);
-    fd.selectFile(QStringLiteral("a"));
+    TypeName(fd, QStringLiteral("a"));
     WhenOpen(
         [&asked](QWidget& box) {
           asked = true;
