@@ -1616,8 +1616,12 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& ms
 
 // Whether the toolkit's X11 platform can reach its display: false (with the
 // reason) when X11 is the platform the toolkit would take and the display
-// cannot be opened, where the toolkit itself would end the process.
-bool XDisplayUsable(std::string& error) {
+// cannot be opened, where the toolkit itself would end the process. The
+// connection that tried it is kept in `probe` until the toolkit has its own
+// (a server whose last client leaves starts anew and refuses connections
+// for a moment).
+bool XDisplayUsable(std::string& error, xcb_connection_t*& probe) {
+  probe = nullptr;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   bool x11;
   if (platform && *platform) {
@@ -1634,10 +1638,13 @@ bool XDisplayUsable(std::string& error) {
   }
   int screen = 0;
   xcb_connection_t* c = xcb_connect(display, &screen);
-  const bool ok = c && !xcb_connection_has_error(c);
+  if (c && !xcb_connection_has_error(c)) {
+    probe = c;
+    return true;
+  }
   if (c) xcb_disconnect(c);
-  if (!ok) error = std::string("cannot open the display \"") + display + "\"";
-  return ok;
+  error = std::string("cannot open the display \"") + display + "\"";
+  return false;
 }
 
 class TWindowSystem : public gui::IWindowSystem {
@@ -1675,7 +1682,14 @@ class TWindowSystem : public gui::IWindowSystem {
     }
     // an X display that is named but cannot be opened: the toolkit would end
     // the process there, so it is tried first
-    if (!XDisplayUsable(error)) return false;
+    xcb_connection_t* probe = nullptr;
+    if (!XDisplayUsable(error, probe)) return false;
+    struct TProbe {
+      xcb_connection_t* c;
+      ~TProbe() {
+        if (c) xcb_disconnect(c);
+      }
+    } keep{probe};
     // the offscreen platform gets the run-time's virtual screen, 1024 x 768,
     // so that windows are placed as without a window
     std::string config;
