@@ -93,13 +93,34 @@ class TWidgetEvent : public TQueuedEvent {
   int32_t source_ = 0;
 };
 
+// What a handler queued while another waited to start puts back when it
+// returns: that handler's event, which is then the one to run next.
+class TResume : public TQueuedEvent {
+ public:
+  TResume(TTamaBase& t, std::shared_ptr<TQueuedEvent> event, TPos at)
+      : t_(t), event_(std::move(event)), at_(std::move(at)) {}
+  void Install() override {
+    TGuiState& g = Gui(t_);
+    g.lastQueued = event_;
+    g.lastQueuedAt = at_;
+    if (event_) event_->Install();
+  }
+  const TQueuedEvent* Event() const { return event_.get(); }
+
+ private:
+  TTamaBase& t_;
+  std::shared_ptr<TQueuedEvent> event_;
+  TPos at_;
+};
+
 }  // namespace
 
 void QueueHandler(TTamaBase& t, TRunControl frame, const TPos& entry, std::shared_ptr<TQueuedEvent> event) {
   TGuiState& g = Gui(t);
   // the handler queued last and not started yet is where this one returns to
   const TPos here = t.Here();
-  if (g.lastQueued && g.lastQueuedAt && here.p == g.lastQueuedAt.p) frame.resumes = g.lastQueued;
+  if (g.lastQueuedAt && here.p == g.lastQueuedAt.p)
+    frame.resumes = std::make_shared<TResume>(t, g.lastQueued, g.lastQueuedAt);
   frame.resume = here;
   t.frames.PushFrame(std::move(frame));
   t.Jump(entry);
@@ -113,7 +134,8 @@ TWaiting HandlerWaiting(TTamaBase& t, const TQueuedEvent& event) {
   if (g.lastQueued.get() == &event && t.cur && t.cur == g.lastQueuedAt.p) return TWaiting::kNext;
   // a handler queued after it returns to it
   for (const TRunControl& f : t.frames.Current())
-    if (f.resumes.get() == &event) return TWaiting::kLater;
+    if (const auto* r = dynamic_cast<const TResume*>(f.resumes.get()); r && r->Event() == &event)
+      return TWaiting::kLater;
   return TWaiting::kNo;
 }
 

@@ -312,6 +312,8 @@ void ResetObjects(TTamaBase& t) {
     g.timer = 0;
   }
   g.timerLabel = {};
+  g.lastQueued.reset();
+  g.lastQueuedAt = {};
   g.timerLabelName.clear();
   g.timerLabelFile.clear();
   g.drawnText.clear();
