@@ -1667,8 +1667,8 @@ class TWindowSystem : public gui::IWindowSystem {
     // the program's name: the toolkit takes the windows' class from it
     static std::string appName;
     appName = appName_;
-    static char* argv[] = {appName.data(), nullptr};
-    char* name = appName.data();
+    char* const program = appName.data();
+    static char* argv[] = {program, nullptr};
     if (QCoreApplication::instance()) {
       error = "the toolkit is running already";
       return false;
@@ -1710,7 +1710,7 @@ class TWindowSystem : public gui::IWindowSystem {
     }
     static std::string platform;
     static char optPlatform[] = "-platform";
-    static char* argvScreen[] = {name, optPlatform, nullptr, nullptr};
+    static char* argvScreen[] = {program, optPlatform, nullptr, nullptr};
     if (!config.empty()) {
       platform = "offscreen:configfile=" + config;
       argvScreen[2] = platform.data();
