@@ -63,6 +63,7 @@
 #include "loop.h"
 #include "menus.h"
 #include "raster.h"
+#include "setup.h"
 #include "sjis/convert.h"
 #include "support/path.h"
 
@@ -135,6 +136,7 @@ IWebEngine* WebEngine() {
   static IWebEngine* engine = []() -> IWebEngine* {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&tama_module_qt), &info) || !info.dli_fname) return nullptr;
+    PrepareWebEngine();
     const std::string path = support::JoinNative(support::NativeDirName(info.dli_fname), "libtamakazu-web.so");
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
@@ -1578,16 +1580,11 @@ class TWindowSystem : public gui::IWindowSystem {
       platform = "offscreen:configfile=" + config;
       argvScreen[2] = platform.data();
       argc = 3;
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+      PrepareToolkit();
       app_ = new QApplication(argc, argvScreen);
       std::remove(config.c_str());
     } else {
-#if !defined(__SANITIZE_ADDRESS__)
-      // the web engine wants one shared context; on a real display that makes
-      // a GL context at start, which under the address checker's interceptors
-      // deadlocks inside the software renderer
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
+      PrepareToolkit();
       app_ = new QApplication(argc, argv);
     }
     // the toolkit takes the locale from the environment: numbers are written
