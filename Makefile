@@ -20,6 +20,8 @@ DEBS += libsqlite3-dev unixodbc-dev libxlsxwriter-dev libsqliteodbc
 DEBS += qt6-webengine-dev
 # make package (dpkg-shlibdeps) and the checks of the installed desktop entry and MIME type
 DEBS += dpkg-dev desktop-file-utils shared-mime-info
+# make bench: the form window's memory beside Python's Tk (bench/window_memory.sh)
+DEBS += python3-tk x11-utils
 
 # make install: PREFIX (default /usr/local), DESTDIR honoured; make package
 # writes the .deb files into PACKAGE_DIR.
@@ -101,6 +103,7 @@ docs: build
 
 bench: build
 	bench/run.sh $(BUILD)/tamakazu
+	bench/window_memory.sh $(BUILD)/tamakazu
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The memory of a plain form window, side by side in one run: examples/form.tmk
 # in the run-time's window, the same form in Python's Tk (bench/form_tk.py)
-# and in wish (bench/form.tcl), each shown in turn on one Xvfb display; then
-# the run-time's form once more on the offscreen platform (no display). For
+# and in wish (bench/form.tcl), each shown in turn on one Xvfb display; the
+# run-time's form once more as on a desktop whose colours come through the
+# other toolkit's theme (XDG_CURRENT_DESKTOP=GNOME: the same as the plain run
+# where that theme is not installed), and on the offscreen platform. For
 # each: the resident set (Rss) and the proportional set size (Pss) of
 # /proc/PID/smaps_rollup once the window is up and the process has settled
 # (its resident set unchanged for a second), the median of BENCH_RUNS runs
@@ -19,7 +21,7 @@ runs=${BENCH_RUNS:-3}
 # the whole comparison on one display of its own, the virtual screen's size
 if [ -z "${WINDOW_MEMORY_ON_XVFB:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "window memory: xvfb-run is not installed (make deps)" >&2; exit 1; }
-  exec timeout -k 5 $((runs * 4 * 40 + 60)) env WINDOW_MEMORY_ON_XVFB=1 \
+  exec timeout -k 5 $((runs * 5 * 40 + 60)) env WINDOW_MEMORY_ON_XVFB=1 \
     xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$bin"
 fi
 
@@ -75,7 +77,8 @@ median() {
 }
 
 for ((r = 0; r < runs; r++)); do
-  measure tamakazu env QT_QPA_PLATFORM=xcb "$bin" --window "$form"
+  measure tamakazu env QT_QPA_PLATFORM=xcb XDG_CURRENT_DESKTOP= "$bin" --window "$form"
+  measure gnome env QT_QPA_PLATFORM=xcb XDG_CURRENT_DESKTOP=GNOME "$bin" --window "$form"
   measure python3 /usr/bin/python3 "$here/form_tk.py"
   command -v wish >/dev/null && measure wish wish "$here/form.tcl"
   measure offscreen env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bin" --window "$form"
@@ -86,12 +89,12 @@ ratio() { if [ "$1" = - ] || [ "$py" = - ]; then echo "-"; else printf '%.2f' "$
 echo "a plain form window (examples/form.tmk and its equals), median of $runs runs, MB"
 printf '%-36s %8s %8s %16s\n' program rss pss "rss/python+tk"
 for row in "tamakazu --window (Xvfb)|tamakazu" "python3 + tkinter (Xvfb)|python3" "wish (Xvfb)|wish" \
-           "tamakazu --window (offscreen)|offscreen"; do
+           "tamakazu --window (Xvfb, GNOME)|gnome" "tamakazu --window (offscreen)|offscreen"; do
   label=${row%|*}; name=${row#*|}
   rss=$(median 1 "$name"); pss=$(median 2 "$name")
   printf '%-36s %8s %8s %16s\n' "$label" "$rss" "$pss" "$(ratio "$rss")"
 done
-for name in tamakazu offscreen; do
+for name in tamakazu gnome offscreen; do
   [ -f "$work/$name.maps" ] || continue
   web=no; gl=no
   grep -q 'libQt6WebEngine' "$work/$name.maps" && web=yes

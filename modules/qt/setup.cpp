@@ -16,28 +16,47 @@ namespace tama::qt {
 
 namespace {
 
-bool Offscreen() {
-  const char* p = std::getenv("QT_QPA_PLATFORM");
-  return p && std::strncmp(p, "offscreen", 9) == 0;
-}
+// The settings of the start, one row each with what it saves (figures of
+// bench/window_memory.sh, examples/form.tmk on Xvfb). Only what changes
+// nothing that is drawn belongs here.
+struct TStartSetting {
+  const char* name;
+  const char* value;
+};
+constexpr TStartSetting kStartSettings[] = {
+    // On desktops whose colours come through the other toolkit's theme
+    // (GNOME, Xfce...), that toolkit opens the display at start and probes
+    // its graphics contexts, which loads the software renderer (some 53 MB
+    // on a display without a graphics card); the theme needs none.
+    {"GDK_GL", "disable"},
+};
 
 }  // namespace
 
-void PrepareToolkit() {}
+TStartEnvironment::TStartEnvironment() {
+  for (const TStartSetting& s : kStartSettings) {
+    if (std::getenv(s.name)) continue;  // the user's own choice stands
+    if (setenv(s.name, s.value, 0) == 0) set_.emplace_back(s.name);
+  }
+}
+
+TStartEnvironment::~TStartEnvironment() {
+  for (const std::string& name : set_) unsetenv(name.c_str());
+}
 
 void PrepareWebEngine() {
   if (qt_gl_global_share_context()) return;
 #if defined(__SANITIZE_ADDRESS__)
   // on a real display a context made under the address checker's
   // interceptors deadlocks inside the software renderer
-  if (!Offscreen()) return;
-#else
-  (void)Offscreen;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || std::strncmp(platform, "offscreen", 9) != 0) return;
 #endif
   // The context the application object would have made at start had it been
-  // asked (and the attribute that says there is one), made here instead: on
-  // a display without a graphics card it loads the software renderer, some
-  // fifty megabytes, which a window without a page never needs.
+  // asked (and the attribute that says there is one, which the toolkit notes
+  // as late among its hidden warnings), made here instead: on a display
+  // without a graphics card it loads the software renderer, some 58 MB, which
+  // a window without a page never needs.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   auto* context = new QOpenGLContext;
   context->setFormat(QSurfaceFormat::defaultFormat());

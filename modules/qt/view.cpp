@@ -1580,11 +1580,11 @@ class TWindowSystem : public gui::IWindowSystem {
       platform = "offscreen:configfile=" + config;
       argvScreen[2] = platform.data();
       argc = 3;
-      PrepareToolkit();
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argvScreen);
       std::remove(config.c_str());
     } else {
-      PrepareToolkit();
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argv);
     }
     // the toolkit takes the locale from the environment: numbers are written
