@@ -52,9 +52,9 @@ void PrepareWebEngine() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (!platform || std::strncmp(platform, "offscreen", 9) != 0) return;
 #endif
-  // The context the application object would have made at start had it been
-  // asked (and the attribute that says there is one, which the toolkit notes
-  // as late among its hidden warnings), made here instead: on a display
+  // The context the application object makes at start when asked to (with
+  // the attribute that says there is one; set this late, the toolkit says so
+  // among the warnings it keeps to itself), made here instead: on a display
   // without a graphics card it loads the software renderer, some 58 MB, which
   // a window without a page never needs.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
