@@ -68,6 +68,7 @@
 #include "loop.h"
 #include "menus.h"
 #include "raster.h"
+#include "setup.h"
 #include "sjis/convert.h"
 #include "support/path.h"
 
@@ -140,6 +141,7 @@ IWebEngine* WebEngine() {
   static IWebEngine* engine = []() -> IWebEngine* {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&tama_module_qt), &info) || !info.dli_fname) return nullptr;
+    PrepareWebEngine();
     const std::string path = support::JoinNative(support::NativeDirName(info.dli_fname), "libtamakazu-web.so");
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
@@ -1715,16 +1717,11 @@ class TWindowSystem : public gui::IWindowSystem {
       platform = "offscreen:configfile=" + config;
       argvScreen[2] = platform.data();
       argc = 3;
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argvScreen);
       std::remove(config.c_str());
     } else {
-#if !defined(__SANITIZE_ADDRESS__)
-      // the web engine wants one shared context; on a real display that makes
-      // a GL context at start, which under the address checker's interceptors
-      // deadlocks inside the software renderer
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argv);
     }
     QCoreApplication::setApplicationName(QString::fromStdString(appName_));
