@@ -16,6 +16,7 @@
 #include "support/number.h"
 #include "support/path.h"
 #include "support/textfile.h"
+#include "support/textops.h"
 
 namespace tama::files {
 
@@ -92,7 +93,8 @@ void HandleWoHiraku(TTamaBase& t, int id) {
     var = std::make_shared<THashNode>(name, false, t.frames.FrameCount(), "");
     t.AddWord(var);
   }
-  if (var->Protected) t.Raise("\"" + name + "\"は、読取専用です。");
+  // closing the handle removes its variable: never a system word
+  if (var->Protected || TTamaBase::IsSystemWord(*var)) t.Raise("\"" + name + "\"は、読取専用です。");
   if (AskSecurity(t, file, "ファイル\"" + file + "\"を操作しようとしています。よろしいですか？")) return;
   const std::string native = support::NativePath(file);
   if (!detailed) {
@@ -182,6 +184,7 @@ void HandleNiBinaryWoKaku(TTamaBase& t, int) {
   std::string value = t.PopArgValue();
   support::TTextFileStream& s = WordStream(t, *w);
   if (n <= 0) return;
+  textops::CheckTextSize(static_cast<uint64_t>(n));
   value.resize(static_cast<size_t>(n), '\0');
   OnStream(t, w->Name, [&] { s.WriteBytes(value); });
 }
@@ -193,6 +196,7 @@ void HandleNiBinaryWoYomu(TTamaBase& t, int) {
   THashNodeRef target = t.PopWordArgRef(true);
   support::TTextFileStream& s = WordStream(t, *w);
   if (n < 1) return;
+  textops::CheckTextSize(static_cast<uint64_t>(n));
   std::string bytes;
   OnStream(t, w->Name, [&] { bytes = s.ReadBytes(static_cast<size_t>(n)); });
   target->SetValue(std::move(bytes));

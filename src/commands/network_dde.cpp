@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "commands/network_tcp.h"
 #include "commands/system_internal.h"
 #include "engine/event_loop.h"
+#include "gui/mainwindow.h"
+#include "gui/request_server.h"
 #include "support/ipc.h"
 #include "support/lines.h"
 #include "support/path.h"
@@ -32,7 +35,7 @@ constexpr int64_t kStartLimitMs = 20000;
 struct TDdeTopic {
   std::string name, path;
   int fd = -1;
-  TEventLoop::TWatchId watch = 0;
+  std::unique_ptr<gui::TRequestServer> server;
   TNetEntry entry;
 };
 
@@ -47,7 +50,8 @@ struct TDdeState {
   std::vector<TDdeTopic> topics;
   ~TDdeState() {
     for (TDdeTopic& d : topics) {
-      if (d.watch && loop) loop->Unwatch(d.watch);
+      if (d.server && loop) d.server->Detach();
+      d.server.reset();
       if (d.fd >= 0) {
         unlink(d.path.c_str());
         close(d.fd);
@@ -104,16 +108,31 @@ bool UsableTopic(std::string_view topic) {
   return true;
 }
 
-void Served(TTamaBase& t, size_t index) {
+// What a DDE command gives its handler: DDE文字列.
+class TDdeCommand : public TQueuedEvent {
+ public:
+  TDdeCommand(TTamaBase& t, std::string text) : t_(t), text_(std::move(text)) {}
+  void Install() override { t_.QuickWord("DDE文字列").SetValue(text_); }
+
+ private:
+  TTamaBase& t_;
+  std::string text_;
+};
+
+void Served(TTamaBase& t, size_t index, ipc::TRequest& request) {
   TDdeState& d = Dde(t);
   if (index >= d.topics.size()) return;
-  ipc::TRequest request;
-  if (!ipc::Accept(d.topics[index].fd, request)) return;
   // the client does not wait for the command to run
   ipc::Reply(request, true);
-  t.QuickWord("DDE文字列").SetValue(support::LinesEndingCrLf(request.data));
+  // each command is an event of its own: a handler that waits to start
+  // keeps its own command text
+  auto event = std::make_shared<TDdeCommand>(t, support::LinesEndingCrLf(request.data));
   const TNetEntry entry = d.topics[index].entry;
-  RunNetEntry(t, entry);
+  if (!entry) {
+    event->Install();
+    return;
+  }
+  RunNetEntry(t, entry, std::move(event));
 }
 
 // The sockets that may serve (service, topic), in the order they are tried.
@@ -186,7 +205,7 @@ void DdeSoushin(TTamaBase& t, int) {
     const int64_t start = loop ? loop->Now() : 0;
     while (fd < 0 && loop && loop->Now() - start < kStartLimitMs && !t.stopFlag && !loop->QuitRequested()) {
       const int64_t next = loop->Now() + kStartRetryMs;
-      while (loop->Now() < next && !t.stopFlag && !loop->QuitRequested()) PumpStep(t, next - loop->Now());
+      while (loop->Now() < next && !t.stopFlag && !loop->QuitRequested()) gui::WaitStep(t, next - loop->Now());
       fd = Link(service, topic);
     }
   }
@@ -222,7 +241,9 @@ void DdeServerSakusei(TTamaBase& t, int) {
   if (made.fd < 0) t.Raise(failed);
   const size_t index = d.topics.size();
   TTamaBase* tp = &t;
-  if (d.loop) made.watch = d.loop->Watch(made.fd, TEventLoop::kReadable, [tp, index](unsigned) { Served(*tp, index); });
+  if (d.loop)
+    made.server = std::make_unique<gui::TRequestServer>(*d.loop, made.fd, false,
+                                                        [tp, index](ipc::TRequest& r) { Served(*tp, index, r); });
   d.topics.push_back(std::move(made));
   ++d.count;
 }

@@ -1,11 +1,15 @@
 // HTTPダウンロード and HTTPポスト on one session for the run (its cookies
 // last for the run).
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "commands/network_internal.h"
 #include "commands/network_transfer.h"
@@ -50,21 +54,80 @@ net::TRequest HttpRequest(TTamaBase& t, const std::string& url) {
 
 }  // namespace
 
+namespace {
+
+// The part of the temporary names that names the target: FNV-1a of its file
+// name in hexadecimal (a name may be too long to be repeated in another).
+std::string PartPrefix(std::string_view fileName) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : fileName) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string(".tamakazu-part-") + hex + "-";
+}
+
+// Removes the temporary files of the target in the folder that nobody holds
+// locked: a writer holds its lock from the moment the file is made (and makes
+// another when its file went before it was locked).
+void RemoveStaleParts(const std::string& folder, const std::string& prefix) {
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  DIR* d = ::fdopendir(dir);
+  if (!d) {
+    ::close(dir);
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) names.emplace_back(name);
+  }
+  for (const std::string& name : names) {
+    const int fd = ::openat(dirfd(d), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirfd(d), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_ino == held.st_ino && now.st_dev == held.st_dev)
+      ::unlinkat(dirfd(d), name.c_str(), 0);
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
 TReplacingFile::TReplacingFile(std::string native) : native_(std::move(native)) {}
 
 TReplacingFile::~TReplacingFile() {
-  if (fd_ >= 0) ::close(fd_);
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool TReplacingFile::Open() {
   const size_t slash = native_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : native_.substr(0, slash + 1);
-  std::string name = folder + ".tamakazu-part-XXXXXX";
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) return false;
-  temp_ = name;
-  return true;
+  const std::string prefix = PartPrefix(slash == std::string::npos ? native_ : native_.substr(slash + 1));
+  RemoveStaleParts(folder, prefix);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = folder + prefix + "XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // another download's cleaning may take the file between its making and
+    // the lock: then it is made again
+    struct stat held, now;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &now) == 0 &&
+        now.st_ino == held.st_ino && now.st_dev == held.st_dev) {
+      fd_ = fd;
+      temp_ = name;
+      return true;
+    }
+    ::close(fd);
+  }
+  return false;
 }
 
 bool TReplacingFile::Commit(bool replace) {
@@ -75,18 +138,19 @@ bool TReplacingFile::Commit(bool replace) {
   struct stat st;
   const mode_t mode = ::stat(native_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
   ::fchmod(fd_, mode);
-  const bool ok = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!ok) return false;
+  // written out before it takes the target's name; the lock is kept until
+  // the rename, so no cleaning takes the finished file
+  if (::fdatasync(fd_) != 0) return false;
   if (replace) {
     if (::rename(temp_.c_str(), native_.c_str()) != 0) return false;
-    temp_.clear();
-    return true;
+  } else {
+    std::string reason;
+    if (!support::RenameNoReplace(temp_, native_, reason)) return false;
   }
-  std::string reason;
-  if (!support::RenameNoReplace(temp_, native_, reason)) return false;
   temp_.clear();
-  return true;
+  const bool ok = ::close(fd_) == 0;
+  fd_ = -1;
+  return ok;
 }
 
 // HTTPダウンロード u, f: u with a GET into a temporary file beside f, which
@@ -127,9 +191,11 @@ void HttpPost(TTamaBase& t, int) {
   r.post = true;
   // the values %-encoded as URL query values take them (space as %20)
   r.postFields = support::FormBody(form, [](const std::string& v) { return textops::PercentEncode(v, "-._~"); });
-  const net::TReply reply = Run(t, session, r, control, message);
+  net::TReply reply = Run(t, session, r, control, message);
+  if (reply.tooLarge)
+    throw std::length_error("\"" + shown + "\"からの応答が、" + std::to_string(control.maxBody) + "バイトを超えました。");
   if (reply.outcome != net::TOutcome::kOk) throw std::runtime_error(Masked(reply.error));
-  t.SetResult(reply.body, kTagString);
+  t.SetResult(std::move(reply.body), kTagString);
 }
 
 }  // namespace tama::netcmd

@@ -35,6 +35,10 @@ void FtpFileJouhou(TTamaBase& t, int id);
 
 // Writes into a temporary file in the folder of `native` that replaces it
 // once everything was written (Commit); the temporary file goes otherwise.
+// The temporary file is named after the target (".tamakazu-part-" + a hash
+// of the target's name + "-" + six random characters) and locked (flock) for
+// as long as it is written, so the next download of the same target removes
+// the ones a run that was killed left behind: those nobody holds locked.
 class TReplacingFile {
  public:
   explicit TReplacingFile(std::string native);

@@ -43,11 +43,15 @@ void TTamaBase::CheckRunControl() {
         frames.PopFrame();
         return;
       case fkCall:
-      case fkEventCall:
+      case fkEventCall: {
         Jump(top->resume);
         programFileName.swap(top->savedFileName);
+        // a handler queued before this one had started is the next again
+        std::shared_ptr<TQueuedEvent> resumes = std::move(top->resumes);
         frames.PopFrame();
+        if (resumes) resumes->Install();
         return;
+      }
       case fkIterate: {
         const size_t n = top->list ? top->list->size() : 0;
         if (top->counter < 0 || static_cast<size_t>(top->counter) >= n) {

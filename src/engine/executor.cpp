@@ -1,5 +1,7 @@
 // The sentence executor: reads a sentence token by token, pushes its items on
 // the argument stack and executes the command word at the sentence end.
+#include <algorithm>
+
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
 #include "engine/resolve.h"
@@ -123,6 +125,7 @@ bool TTamaBase::GuardedStep(const char*& last) {
         ErrorMessageWord().SetValue(e.what());
       }
       errorShown = true;
+      host.errorPlace = EditorErrorLine(guard);
       host.ShowErrorDialog(errorLog.Text());
       stopFlag = true;
       StopCursor();
@@ -172,6 +175,7 @@ class TSentenceStep {
     last_ = p_;
     for (;;) {
       SkipBlanks(p_);
+      if (*p_ && *p_ != '\r' && *p_ != '\n' && *p_ != ';') t_.MarkItem(p_);
       const TToken* tok;
       const TText* text = t_.curText.get();
       if (t_.cachesOn && &p_ == &t_.cur && text && text->contains(p_)) {
@@ -262,6 +266,7 @@ class TSentenceStep {
   TAfter ActOnElement(const TToken& el) {
     if (t_.BudgetSpent()) return kOver;
     last_ = p_;
+    t_.MarkItem(p_);
     const std::string name = t_.args.Pop();
     if (!t_.words.Find(name, false) && !name.empty()) {
       auto node = std::make_shared<THashNode>(name, false, -1, "");
@@ -315,9 +320,8 @@ class TSentenceStep {
         ReadNumberItem();
         return true;
       case '(': {
-        const char* s = p_;
-        t_.ReadParenthesisedChecked(p_);
-        item_.assign(s, p_);
+        // the item is the text between the parentheses, with its particle
+        item_ = t_.ReadParenthesisedChecked(p_);
         item_ += ReadWord(p_);
         return true;
       }
@@ -549,6 +553,7 @@ class TSentenceStep {
 
 void TTamaBase::ExecuteSentence(const char*& p, const char*& last) {
   if (!p) return;
+  if (args.Empty()) MarkSentence(p);
   TSentenceStep(*this, p, last).Run();
 }
 
@@ -675,6 +680,8 @@ void TTamaBase::RunNestedLabel(THashNode& label) {
 }
 
 void TTamaBase::CollectLabels(const TTextRef& text, const std::string& fileName) {
+  if (std::find(sourceFileNames.begin(), sourceFileNames.end(), fileName) == sourceFileNames.end())
+    sourceFileNames.push_back(fileName);
   const char* p = text->begin();
   while (*p) {
     if (sjis::IsLead(*p) && p[1]) {

@@ -500,6 +500,7 @@ void Nukeru(TTamaBase& t, int) {
     case fkEventCall:
       t.Jump(f.resume);
       t.programFileName = f.savedFileName;
+      if (f.resumes) f.resumes->Install();
       return;
     default:
       return;
@@ -554,7 +555,10 @@ void Modoru(TTamaBase& t, int) {
     if (f->kind == fkCall || f->kind == fkEventCall) {
       t.Jump(f->resume);
       t.programFileName.swap(f->savedFileName);
+      // a handler queued before this one had started is the next again
+      std::shared_ptr<TQueuedEvent> resumes = std::move(f->resumes);
       t.frames.PopFrame();
+      if (resumes) resumes->Install();
       return;
     }
     t.frames.PopFrame();

@@ -147,6 +147,7 @@ TTextRef TTamaBase::PrepareRun(const std::vector<const TCommandFamily*>& familie
   }
   TTextRef main = MakeText(text);
   sourceTexts.assign(1, main);
+  sourceFileNames.clear();
   CollectLabels(main, programFileName);
   Jump({main, main->begin()});
   return main;

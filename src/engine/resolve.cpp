@@ -220,12 +220,12 @@ void ReadToken(const TTamaBase& tc, const char* base, const char* p, TToken& tok
       break;
     }
     case '(': {
+      // the item is the text between the parentheses, with its particle
       try {
-        frontend::ReadParenthesised(q);
+        tok.item.assign(frontend::ReadParenthesised(q));
       } catch (const frontend::TScanError&) {
         return;
       }
-      tok.item.assign(p, q);
       if (t.cachesOn) {
         tok.itemForm = forms::ReadValueForm(t, tok.item);
         tok.info.kind = TItemInfo::kForm;

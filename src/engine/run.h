@@ -129,6 +129,22 @@ class TRun {
   int currentRow = 0;
   bool stopFlag = false;
 
+  // ---- where the running sentence began, for the editor's error line ----
+  // Set when a step starts with no items pending (a sentence begins) and as
+  // each item is read; a nested run keeps the mark of the sentence that ran
+  // it. The text is held only while it is the mark's text.
+  struct TSentenceMark {
+    TTextRef text;
+    const char* sentence = nullptr;
+    const char* item = nullptr;
+  };
+  TSentenceMark sentenceMark;
+  void MarkSentence(const char* p) {
+    if (sentenceMark.text.get() != curText.get()) sentenceMark.text = curText;
+    sentenceMark.sentence = sentenceMark.item = p;
+  }
+  void MarkItem(const char* p) { sentenceMark.item = p; }
+
   // ---- stacks and frames ----
   TStack args;      // the items of the sentence being read
   // the values of the arguments of calls to labels with parameters, until

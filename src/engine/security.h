@@ -33,6 +33,12 @@ bool AskSecurity(TTamaBase& t, std::string_view target, std::string_view message
 // when any target is, asked once when any target needs it.
 bool AskSecurity(TTamaBase& t, std::initializer_list<std::string_view> targets, std::string_view message);
 
+// Starting other programs, opening documents with them and importing
+// functions of libraries run code that no question can follow. True (refused,
+// silently, like every question) at level high; levels low and mid allow them
+// without a question. The level is loaded as by AskSecurity.
+bool SecurityRefusesForeignCode(TTamaBase& t);
+
 // Sets the level from security.ini: the program folder's file with the
 // section named after the program file, else the run-time folder's file with
 // the whole program path as the section; mid when neither decides.

@@ -62,6 +62,9 @@ class TTamaBase : public TRun {
   std::string programFileName;  // the file named in error lines
   std::string sourceText;       // the program text as loaded
   std::vector<TTextRef> sourceTexts;  // normalised texts: main program first, then included files
+  // The names of the files whose labels were collected (the program, then
+  // each included file): the names an editor can open.
+  std::vector<std::string> sourceFileNames;
   std::vector<std::string> commandLine;  // argument 0 is the run-time itself
   std::string programFolder, programPath, runtimePath;
   bool runtimeMode = false, packedSource = false, defaultFile = false;
@@ -96,12 +99,22 @@ class TTamaBase : public TRun {
   // Adds a word; a replacement of an existing name is noted for the quick references.
   void AddWord(THashNodeRef node);
   void RemoveWord(std::string_view name, bool fold);
+  // A system word, changeable or not: no command may remove it or file
+  // another word under its name, since the run-time reads and writes it.
+  static bool IsSystemWord(const THashNode& word);
 
   // ---- results ----
   // Stores the result in それ and sets the current tag (それ's Tag stays).
   void SetResult(std::string value, std::string_view tag);
   // Stores the result in それ and sets its Tag too.
   void SetResultTagged(std::string value, std::string_view tag);
+
+  // ---- the editor's error line ----
+  // The line for editors that names the failing sentence (errors.cpp):
+  // "FILE:LINE: エラー: message" (警告 for a warning) with the file and the line
+  // where the sentence begins; with -debug also the source line and a caret
+  // under the item. Shift-JIS, lines joined by CR LF.
+  std::string EditorErrorLine(std::string_view errorLine, bool warning = false);
 
   // ---- errors (errors.cpp) ----
   int LineNumberOf();
@@ -278,13 +291,22 @@ class TTamaBase : public TRun {
     TNested(const TNested&) = delete;
     TNested& operator=(const TNested&) = delete;
 
+    // The file and the sentence mark of the run that started this one, and
+    // the nested run around that.
+    const std::string& OuterFileName() const { return fileName_; }
+    const TSentenceMark& OuterMark() const { return mark_; }
+    const TNested* Outer() const { return outer_; }
+
    private:
     TTamaBase& t_;
     TPos cursor_;
     std::string fileName_;
     size_t floor_;
     bool positional_;
+    TSentenceMark mark_;
+    const TNested* outer_;
   };
+  const TNested* innermostNested = nullptr;
 
  private:
   TQuickRef sore_, kaisu_, soshite_, errorMessage_;

@@ -291,6 +291,12 @@ void ResetObjects(TTamaBase& t) {
   main.parent = -1;
   main.w = 640;
   main.h = 400;
+  // at the centre of the work area; hidden until the start of the run shows
+  // it (or 母艦浮上 does)
+  const TWorkArea area = g.view->WorkArea();
+  main.x = area.x + (area.w - main.w) / 2;
+  main.y = area.y + (area.h - main.h) / 2;
+  main.visible = false;
   main.text = "たまかず";
   main.imgNumber = 0;
   t.textX = t.textY = 10;
@@ -306,12 +312,13 @@ void ResetObjects(TTamaBase& t) {
     g.timer = 0;
   }
   g.timerLabel = {};
+  g.lastQueued.reset();
+  g.lastQueuedAt = {};
   g.timerLabelName.clear();
   g.timerLabelFile.clear();
   g.drawnText.clear();
   g.icon.clear();
   g.iconObject = -1;
-  g.mainShown = false;
   g.trayIcon = false;
   g.cursorShown = true;
 }
@@ -342,19 +349,19 @@ void CreateObject(TTamaBase& t, std::string_view position, bool positionOmitted,
   if (kind == kLabel) FitLabel(t, node);
   if (kind == kButton) {
     // wide enough for the caption, and never narrower than a "W" per byte of it
-    node.w = std::max(node.w, g.view->TextWidth(font, caption) + 10);
-    node.w = std::max(node.w, TextWidth("W", 12) * static_cast<int>(caption.size()));
+    node.w = std::max(node.w, ClampInt(int64_t{g.view->TextWidth(font, caption)} + 10));
+    node.w = std::max(node.w, ClampInt(int64_t{TextWidth("W", 12)} * static_cast<int64_t>(caption.size())));
   }
   if (kind == kForm) {
     node.parent = -1;
-    node.x = (g.view->ScreenWidth() - node.w) / 2;
-    node.y = (g.view->ScreenHeight() - node.h) / 2;
+    node.x = ClampInt((int64_t{g.view->ScreenWidth()} - node.w) / 2);
+    node.y = ClampInt((int64_t{g.view->ScreenHeight()} - node.h) / 2);
     t.textY = at.y;
   } else {
     node.parent = 0;
-    node.x = g.centering ? (g.Main().w - node.w) / 2 : at.x;
+    node.x = g.centering ? ClampInt((int64_t{g.Main().w} - node.w) / 2) : at.x;
     node.y = at.y;
-    t.textY = at.y + node.h + Spacing(t);
+    t.textY = ClampInt(int64_t{at.y} + node.h + Spacing(t));
     AddChild(g, 0, node.number);
   }
   node.visible = true;
@@ -446,8 +453,9 @@ void DestroyByName(TTamaBase& t, std::string_view nameText) {
   if (!word) t.Raise("オブジェクト\"" + name + "\"が特定できません。");
   TObjNode* node = ObjectOfWord(t, *word);
   if (!node) {
-    // a word without a live object: only the word goes
-    if (!word->Protected) t.RemoveWord(name, false);
+    // a word without a live object: only the word goes (a system word stays,
+    // as a protected one does)
+    if (!word->Protected && !TTamaBase::IsSystemWord(*word)) t.RemoveWord(name, false);
     return;
   }
   if (node->number == 0) return;

@@ -71,7 +71,8 @@ void CreateMenuItem(TTamaBase& t, std::string_view parentName, std::string_view 
   }
   if (caption == "-") name = "split" + std::to_string(number) + std::string(menuWord);
   if (THashNode* word = t.words.Find(name, false)) {
-    if (word->Protected) t.Raise("\"" + name + "\"は、読取専用です。");
+    // a system word, whether a program may change it or not, stays
+    if (word->Protected || TTamaBase::IsSystemWord(*word)) t.Raise("\"" + name + "\"は、読取専用です。");
     if (word->Kind != wkVariable) t.Raise("オブジェクト\"" + name + "\"は、既に存在するので、作成できません。");
     // the menu takes over the variable's name
     t.RemoveWord(name, false);
@@ -708,7 +709,7 @@ std::string RichTextFile(const TObjNode& node) {
   int start = 0;
   for (const TTextRun& r : runs) {
     const TFont& f = r.font;
-    out += "\\f" + std::to_string(indexOf(fonts, f.name)) + "\\fs" + std::to_string(f.size * 2) + "\\cf" +
+    out += "\\f" + std::to_string(indexOf(fonts, f.name)) + "\\fs" + std::to_string(int64_t{f.size} * 2) + "\\cf" +
            std::to_string(indexOf(colours, f.color) + 1);
     out += f.bold ? "\\b" : "\\b0";
     out += f.italic ? "\\i" : "\\i0";

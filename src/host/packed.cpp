@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/files_state.h"
+#include "engine/modules.h"
 #include "engine/tama.h"
 #include "sjis/convert.h"
 #include "support/fmix.h"
@@ -46,13 +47,25 @@ bool LoadPackedProgram(TTamaBase& tama, const std::string& exePath, const std::s
     std::string text;
     if (!fs.reader->Extract(kProgramEntry, text)) return false;
     tama.sourceText = std::move(text);
-    tama.programFileName = kProgramEntry;
+    // error lines name the executable that carries the program
+    tama.programFileName = sjis::Utf8ToSjisLossy(exePath);
     tama.packedSource = true;
     return true;
   } catch (const ETama&) {
     throw;
   } catch (const std::exception& e) {
     tama.Raise(std::string("ファイルの展開に失敗しました。") + e.what());
+  }
+}
+
+bool CarriesProgram(const std::string& exePath) {
+  try {
+    support::TContainerPlace place;
+    if (!support::ReadOverlay(exePath, place)) return false;
+    support::TFileMixReader reader(exePath, place.offset, place.length);
+    return reader.Find(kProgramEntry) != nullptr;
+  } catch (const std::exception&) {
+    return true;
   }
 }
 
@@ -84,8 +97,15 @@ std::string ResourceEntryName(const std::string& nativePath) {
   return name;
 }
 
+std::vector<TModuleFile> ModulesToPack() {
+  std::vector<TModuleFile> files;
+  for (const TModuleInfo& m : KnownModules())
+    if (std::string path = ModuleFileFor(m.name); !path.empty()) files.push_back({std::string(m.name), std::move(path)});
+  return files;
+}
+
 std::string PackProgram(const std::string& runtimeExe, const std::string& programText, const std::string& output,
-                        const std::vector<std::string>& resources) {
+                        const std::vector<std::string>& resources, const std::vector<TModuleFile>& modules) {
   std::string runtime;
   if (!ReadBytes(runtimeExe, runtime)) return "cannot read the run-time " + runtimeExe;
   // a run-time that carries a program itself passes on only its own image
@@ -96,7 +116,14 @@ std::string PackProgram(const std::string& runtimeExe, const std::string& progra
   for (const std::string& r : resources) {
     support::TFileMixItem item;
     item.name = ResourceEntryName(r);
+    if (IsPackedModuleEntry(item.name)) return r + ": a name kept for the run-time's modules";
     if (!ReadBytes(r, item.bytes)) return "cannot read " + r;
+    items.push_back(std::move(item));
+  }
+  for (const TModuleFile& m : modules) {
+    support::TFileMixItem item;
+    item.name = PackedModuleEntry(m.name);
+    if (!ReadBytes(m.path, item.bytes)) return "cannot read " + m.path;
     items.push_back(std::move(item));
   }
   std::string container;

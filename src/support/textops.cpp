@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "sjis/sjis.h"
 #include "support/csvdb.h"
 #include "support/lines.h"
 
 namespace tama::textops {
+
+void CheckTextSize(uint64_t bytes) {
+  if (bytes > kMaxTextBytes) throw std::length_error(kMsgTextTooLong);
+}
 
 namespace {
 
@@ -264,6 +269,10 @@ std::string ReplaceNth(std::string_view s, std::string_view from, int64_t n, std
 std::string Repeat(std::string_view s, int64_t n) {
   std::string out;
   if (n <= 0 || s.empty()) return out;
+  // each copy is a byte at least; past that both factors are below 2^31 and
+  // their product does not wrap
+  CheckTextSize(static_cast<uint64_t>(n));
+  CheckTextSize(s.size() * static_cast<uint64_t>(n));
   out.reserve(s.size() * static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) out.append(s);
   return out;
@@ -314,6 +323,7 @@ std::string DropOkurigana(std::string_view s) {
 std::string PadLeft(std::string_view s, int64_t width, char fill) {
   std::string out;
   if (width > static_cast<int64_t>(s.size())) {
+    CheckTextSize(static_cast<uint64_t>(width));
     out.reserve(static_cast<size_t>(width));
     out.assign(static_cast<size_t>(width) - s.size(), fill);
   }
@@ -389,6 +399,28 @@ std::string BinaryDump(std::string_view s) {
       out += "\r\n";
     else
       out += ',';
+  }
+  return out;
+}
+
+std::string PercentDecode(std::string_view s) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int hi = s[i] == '%' && i + 2 < s.size() ? digit(s[i + 1]) : -1;
+    const int lo = hi >= 0 ? digit(s[i + 2]) : -1;
+    if (lo >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += s[i];
+    }
   }
   return out;
 }

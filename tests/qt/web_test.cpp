@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui/window_system.h"
+#include "harness/watchdog.h"
 #include "qt_module.h"
 
 using namespace tama::gui;
@@ -34,7 +35,6 @@ class TSink : public IViewSink {
   const TObjNode* Node(int n) override { return n == 0 ? main : n == 1 ? browser : nullptr; }
   const std::vector<TGuiState::TDrawnText>& DrawnText() override { return drawn; }
   int64_t MainBackground() override { return 0xFFFFFF; }
-  bool MainShown() override { return true; }
   void Click(int, bool) override {}
   void Type(int, const std::string&) override {}
   void SelectItem(int, int) override {}
@@ -78,9 +78,14 @@ IWindowSystem* System() {
   return ws;
 }
 
+// The web engine's first start takes long under the sanitizers.
+constexpr int kGuardMs = 45000;
+
 // Runs the toolkit until the page has reported `count` times; a page that
-// never comes within the guard means the engine cannot run here.
-void WaitReached(TSink& sink, size_t count) {
+// never comes within the guard means the engine cannot run here, a later one
+// that does not come fails the step.
+void WaitReached(TSink& sink, size_t count, const char* step) {
+  tama::test::TWaiting waiting(step);
   QEventLoop loop;
   sink.onReached = [&] {
     if (sink.reached.size() >= count) loop.quit();
@@ -92,10 +97,11 @@ void WaitReached(TSink& sink, size_t count) {
     loop.quit();
   });
   guard.setSingleShot(true);
-  guard.start(120000);
+  guard.start(kGuardMs);
   if (sink.reached.size() < count) loop.exec();
   sink.onReached = nullptr;
   if (timedOut && sink.reached.empty()) Skip("the web engine loaded no page in this environment");
+  if (timedOut) ADD_FAILURE() << step << ": no page within " << kGuardMs / 1000 << " s";
 }
 
 TEST(WebView, LocalPageTitleAndFollowedLink) {
@@ -143,11 +149,11 @@ TEST(WebView, LocalPageTitleAndFollowedLink) {
   browser.url = firstUrl;
   view->Created(browser);
   // the address as the program wrote it, the page's title
-  WaitReached(sink, 1);
+  WaitReached(sink, 1, "the first page");
   ASSERT_GE(sink.reached.size(), 1u);
   EXPECT_EQ(sink.reached[0], "1 " + firstUrl + " First page");
   // the link is asked for first, then the page it leads to is the page's own
-  WaitReached(sink, 2);
+  WaitReached(sink, 2, "the page the link leads to");
   ASSERT_EQ(sink.requests.size(), 1u);
   EXPECT_EQ(sink.requests[0], "1 " + secondUrl);
   ASSERT_GE(sink.reached.size(), 2u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 using namespace tama;
@@ -305,6 +306,18 @@ TEST(TextOps, PaddingCountsBytes) {
   EXPECT_EQ(PadLeft("x", -1, ' '), "x");
 }
 
+// Sizes past the text limit are refused before anything is allocated (the
+// cases would take gigabytes otherwise).
+TEST(TextOps, SizesPastTheTextLimit) {
+  EXPECT_NO_THROW(CheckTextSize(kMaxTextBytes));
+  EXPECT_THROW(CheckTextSize(kMaxTextBytes + 1), std::length_error);
+  EXPECT_THROW(PadLeft("x", 2147483647, ' '), std::length_error);
+  EXPECT_THROW(Repeat("ab", 1073741824), std::length_error);
+  EXPECT_THROW(Repeat("a", 2147483647), std::length_error);
+  EXPECT_THROW(Repeat("abc", int64_t{1} << 62), std::length_error);
+  EXPECT_THROW(Repeat("a", INT64_MAX), std::length_error);
+}
+
 TEST(TextOps, WrappingLines) {
   const std::string k = "、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』!),.:;?]}｡｣､･ｰﾞﾟ";
   struct TCase {
@@ -359,6 +372,25 @@ TEST(TextOps, PercentEncode) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.bytes + " keep " + c.keep);
     EXPECT_EQ(PercentEncode(c.bytes, c.keep), c.want);
+  }
+}
+
+TEST(TextOps, PercentDecode) {
+  struct TCase {
+    std::string text, want;
+  } cases[] = {
+      {"a%20b%2Bc", "a b+c"},
+      {"%e3%81%82%E3%81%82", "\xe3\x81\x82\xe3\x81\x82"},  // either case of hex digit
+      {"%00", std::string("\0", 1)},
+      {"100%", "100%"},      // too short at the end: as it is
+      {"%4", "%4"},
+      {"%zz%4g", "%zz%4g"},  // not hex digits
+      {"%%41", "%A"},
+      {"", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PercentDecode(c.text), c.want);
   }
 }
 
