@@ -53,14 +53,14 @@ void TTamaBase::CheckRunControl() {
         return;
       }
       case fkIterate: {
-        const size_t n = top->list ? top->list->size() : 0;
-        if (top->counter < 0 || static_cast<size_t>(top->counter) >= n) {
+        std::string_view line;
+        if (!top->list || top->counter < 0 || !top->list->Next(line)) {
           Jump(top->exit);
           frames.PopFrame();
           return;
         }
         const int32_t i = ++top->counter;
-        SetResult((*top->list)[i - 1], kTagString);
+        SetResult(std::string(line), kTagString);
         THashNode& kaisu = Kaisu();
         kaisu.SetIntValue(i);
         kaisu.Tag = kTagNumber;

@@ -75,13 +75,6 @@ bool ReadBound(std::string_view text, int32_t& out) {
   return true;
 }
 
-// The lines of a text (CR LF, CR or LF); a final line break adds no line.
-std::shared_ptr<std::vector<std::string>> SplitLines(std::string_view v) {
-  auto lines = std::make_shared<std::vector<std::string>>();
-  support::ForEachLine(v, [&](std::string_view line) { lines->emplace_back(line); });
-  return lines;
-}
-
 // ---- files of 取り込む ----
 
 // Normalises a program text for a nested run; an unbalanced literal or brace
@@ -452,10 +445,12 @@ void Hanpuku(TTamaBase& t, int) {
   TRunControl f;
   f.kind = fkIterate;
   t.ReadBlock(f, t.cur);
-  auto lines = SplitLines(text);
-  if (lines->empty()) return;
+  auto lines = std::make_shared<TLineWalk>();
+  lines->text = std::move(text);
+  std::string_view first;
+  if (!lines->Next(first)) return;
   f.counter = 1;
-  t.SetResult((*lines)[0], kTagString);
+  t.SetResult(std::string(first), kTagString);
   f.list = std::move(lines);
   THashNode& kaisu = t.Kaisu();
   kaisu.SetValue("1");

@@ -16,8 +16,9 @@ THashNode::THashNode(std::string name, bool prot, TPos link, TWordKind kind, int
       Id(id),
       Protected(prot),
       Link(std::move(link)),
-      value_(std::move(value)),
-      pattern_(std::move(pattern)) {}
+      value_(std::move(value)) {
+  SetPattern(std::move(pattern));
+}
 
 THashNode::THashNode(std::string name, bool prot, int32_t id, std::string value)
     : Name(std::move(name)), Kind(wkVariable), Id(id), Protected(prot), value_(std::move(value)) {}
@@ -33,7 +34,23 @@ void THashNode::CopyFrom(const THashNode& other) {
   Dict = other.Dict ? other.Dict->Clone() : nullptr;
   Native = other.Native;
   SetValue(other.Value());
-  SetPattern(other.pattern_);
+  SetPattern(other.Pattern());
+}
+
+const std::string& THashNode::NoPattern() {
+  static const std::string none;
+  return none;
+}
+
+void THashNode::SetPattern(std::string p) {
+  if (p.empty()) {
+    pattern_.reset();
+    return;
+  }
+  if (!pattern_) pattern_ = std::make_unique<TPattern>();
+  pattern_->text = std::move(p);
+  pattern_->slots.clear();
+  pattern_->parsed = false;
 }
 
 std::vector<std::string> PatternSlots(std::string_view p) {
@@ -63,11 +80,15 @@ bool ParticleMatches(std::string_view found, std::string_view wanted) {
 }
 
 const std::vector<std::string>& THashNode::Slots() const {
-  if (!slotsParsed_) {
-    slots_ = PatternSlots(pattern_);
-    slotsParsed_ = true;
+  if (!pattern_) {
+    static const std::vector<std::string> none;
+    return none;
   }
-  return slots_;
+  if (!pattern_->parsed) {
+    pattern_->slots = PatternSlots(pattern_->text);
+    pattern_->parsed = true;
+  }
+  return pattern_->slots;
 }
 
 uint8_t BucketOf(std::string_view name) {

@@ -133,12 +133,8 @@ class THashNode {
     return numberState_ & kNumInt;
   }
 
-  const std::string& Pattern() const { return pattern_; }
-  void SetPattern(std::string p) {
-    pattern_ = std::move(p);
-    slots_.clear();
-    slotsParsed_ = false;
-  }
+  const std::string& Pattern() const { return pattern_ ? pattern_->text : NoPattern(); }
+  void SetPattern(std::string p);
   // The particles of the pattern's slots, in order (parsed once).
   const std::vector<std::string>& Slots() const;
 
@@ -156,9 +152,15 @@ class THashNode {
   mutable long double number_ = 0;
   mutable int64_t int_ = 0;
   mutable uint8_t numberState_ = 0;
-  std::string pattern_;
-  mutable std::vector<std::string> slots_;
-  mutable bool slotsParsed_ = false;
+  // The argument pattern of a command or label and its slots, kept apart:
+  // most words (a dictionary's items among them) have none.
+  struct TPattern {
+    std::string text;
+    std::vector<std::string> slots;
+    bool parsed = false;
+  };
+  static const std::string& NoPattern();
+  std::unique_ptr<TPattern> pattern_;
   std::shared_ptr<TCsvCacheBase> cache_;
 };
 

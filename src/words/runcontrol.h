@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lines.h"
 #include "words/hash.h"
 #include "words/text.h"
 
@@ -33,6 +34,15 @@ class TQueuedEvent {
   virtual void Install() = 0;
 };
 
+// The lines 反復 walks (CR LF, CR or LF; a final line break adds no line):
+// the text as it was when the loop began, and where the next line starts.
+// Each line is read when its pass begins, so no list of lines is made.
+struct TLineWalk {
+  std::string text;
+  size_t next = 0;
+  bool Next(std::string_view& line) { return support::NextLine(text, next, line); }
+};
+
 struct TRunControl {
   TPos resume;  // call frames: where to continue; blocks: start of the block in the enclosing text
   TPos exit;    // blocks: where to continue after the construct
@@ -43,7 +53,7 @@ struct TRunControl {
   std::string savedFileName;
   std::string condition;
   THashNodeRef var;                               // 繰り返す: the loop variable
-  std::shared_ptr<std::vector<std::string>> list;  // 反復: the lines being iterated
+  std::shared_ptr<TLineWalk> list;  // 反復: the lines being iterated
   // an event call queued before the handler it interrupted had started: that
   // handler's event, put back in place when this one returns
   std::shared_ptr<TQueuedEvent> resumes;
