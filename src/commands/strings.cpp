@@ -524,7 +524,7 @@ void Regex(TTamaBase& t, int id) {
     t.Raise(Quoted(id) + "で、Bregexp.dllのエラー。" + e.what());
   }
   THashNode& matches = t.QuickWord("マッチ数");
-  matches.SetValue(Count(count));
+  matches.SetIntValue(count);  // its digits are written when read
   matches.Tag = kTagNumber;
   t.SetResultTagged(std::move(result), kTagString);
 }

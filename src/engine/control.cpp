@@ -60,7 +60,7 @@ void TTamaBase::CheckRunControl() {
           return;
         }
         const int32_t i = ++top->counter;
-        SetResult(std::string(line), kTagString);
+        SetResult(line, kTagString);
         THashNode& kaisu = Kaisu();
         kaisu.SetIntValue(i);
         kaisu.Tag = kTagNumber;

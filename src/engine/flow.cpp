@@ -450,7 +450,7 @@ void Hanpuku(TTamaBase& t, int) {
   std::string_view first;
   if (!lines->Next(first)) return;
   f.counter = 1;
-  t.SetResult(std::string(first), kTagString);
+  t.SetResult(first, kTagString);
   f.list = std::move(lines);
   THashNode& kaisu = t.Kaisu();
   kaisu.SetValue("1");

@@ -80,6 +80,11 @@ void TTamaBase::SetResult(std::string value, std::string_view tag) {
   curTag = tag;
 }
 
+void TTamaBase::SetResult(std::string_view value, std::string_view tag) {
+  Sore().AssignValue(value);
+  curTag = tag;
+}
+
 void TTamaBase::SetResultTagged(std::string value, std::string_view tag) {
   THashNode& s = Sore();
   s.SetValue(std::move(value));

@@ -106,6 +106,10 @@ class TTamaBase : public TRun {
   // ---- results ----
   // Stores the result in それ and sets the current tag (それ's Tag stays).
   void SetResult(std::string value, std::string_view tag);
+  // The same for a text copied into the room それ's text has (a loop that
+  // sets それ on every pass allocates nothing for it).
+  void SetResult(std::string_view value, std::string_view tag);
+  void SetResult(const char* value, std::string_view tag) { SetResult(std::string_view(value), tag); }
   // Stores the result in それ and sets its Tag too.
   void SetResultTagged(std::string value, std::string_view tag);
 

@@ -66,6 +66,20 @@ struct TCacheEntry {
 }  // namespace
 
 struct TPatternCache::TImpl {
+  TImpl() = default;
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
+  ~TImpl() {
+    if (spareRegion) onig_region_free(spareRegion, 1);
+    if (spareParam) onig_free_match_param(spareParam);
+  }
+
+  // The region and the match bounds of the last search, kept for the next
+  // one (a search takes them, or makes its own while they are taken), so
+  // that a search per line allocates nothing of its own.
+  OnigRegion* spareRegion = nullptr;
+  OnigMatchParam* spareParam = nullptr;
+
   std::shared_ptr<OnigRegexType> Get(std::string_view pattern, OnigOptionType options) {
     for (TCacheEntry& e : entries_)
       if (e.regex && e.options == options && e.pattern == pattern) return e.regex;
@@ -102,17 +116,27 @@ namespace {
 class TSearcher {
  public:
   TSearcher(TPatternCache& cache, std::string_view pattern, OnigOptionType options, std::string_view subject)
-      : regex_(cache.Impl().Get(pattern, options)), s_(Searchable(subject)), subject_(subject) {
-    region_ = onig_region_new();
-    param_ = onig_new_match_param();
-    onig_initialize_match_param(param_);
-    onig_set_retry_limit_in_match_of_match_param(param_, kRetryLimitInMatch);
-    onig_set_retry_limit_in_search_of_match_param(param_, kRetryLimitInSearch);
-    onig_set_match_stack_limit_size_of_match_param(param_, kMatchStackLimit);
+      : cache_(cache.Impl()), regex_(cache_.Get(pattern, options)), s_(Searchable(subject)), subject_(subject) {
+    region_ = std::exchange(cache_.spareRegion, nullptr);
+    if (!region_) region_ = onig_region_new();
+    param_ = std::exchange(cache_.spareParam, nullptr);
+    if (!param_) {
+      param_ = onig_new_match_param();
+      onig_initialize_match_param(param_);
+      onig_set_retry_limit_in_match_of_match_param(param_, kRetryLimitInMatch);
+      onig_set_retry_limit_in_search_of_match_param(param_, kRetryLimitInSearch);
+      onig_set_match_stack_limit_size_of_match_param(param_, kMatchStackLimit);
+    }
   }
   ~TSearcher() {
-    onig_region_free(region_, 1);
-    onig_free_match_param(param_);
+    if (!cache_.spareRegion)
+      cache_.spareRegion = region_;
+    else
+      onig_region_free(region_, 1);
+    if (!cache_.spareParam)
+      cache_.spareParam = param_;
+    else
+      onig_free_match_param(param_);
   }
   TSearcher(const TSearcher&) = delete;
   TSearcher& operator=(const TSearcher&) = delete;
@@ -168,6 +192,7 @@ class TSearcher {
     return r;
   }
 
+  TPatternCache::TImpl& cache_;
   std::shared_ptr<OnigRegexType> regex_;
   std::string_view s_;        // the searched text
   std::string_view subject_;  // the whole subject

@@ -75,6 +75,12 @@ class THashNode {
     cache_.reset();
     numberState_ = 0;
   }
+  // The same, the text copied into the room the value's text has.
+  void AssignValue(std::string_view v) {
+    value_.assign(v);
+    cache_.reset();
+    numberState_ = 0;
+  }
   // Sets a value whose number is known: `n` must be what the text reads as
   // (a whole number written in plain digits, for one).
   void SetNumberValue(std::string_view v, long double n) {
