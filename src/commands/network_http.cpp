@@ -15,6 +15,7 @@
 #include "support/mailtext.h"
 #include "support/path.h"
 #include "support/textops.h"
+#include "support/writes.h"
 
 namespace tama::netcmd {
 
@@ -51,45 +52,6 @@ net::TRequest HttpRequest(const std::string& url) {
 
 }  // namespace
 
-TReplacingFile::TReplacingFile(std::string native) : native_(std::move(native)) {}
-
-TReplacingFile::~TReplacingFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-}
-
-bool TReplacingFile::Open() {
-  const size_t slash = native_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : native_.substr(0, slash + 1);
-  std::string name = folder + ".tamakazu-part-XXXXXX";
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) return false;
-  temp_ = name;
-  return true;
-}
-
-bool TReplacingFile::Commit(bool replace) {
-  if (fd_ < 0) return false;
-  // the mode a new file gets (the temporary one is private)
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct stat st;
-  const mode_t mode = ::stat(native_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-  ::fchmod(fd_, mode);
-  const bool ok = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!ok) return false;
-  if (replace) {
-    if (::rename(temp_.c_str(), native_.c_str()) != 0) return false;
-    temp_.clear();
-    return true;
-  }
-  std::string reason;
-  if (!support::RenameNoReplace(temp_, native_, reason)) return false;
-  temp_.clear();
-  return true;
-}
-
 // HTTPダウンロード u, f: u with a GET into a temporary file beside f, which
 // replaces f when the whole resource has arrived.
 void HttpDownload(TTamaBase& t, int) {
@@ -99,13 +61,16 @@ void HttpDownload(TTamaBase& t, int) {
   const std::string failure = "\"" + shown + "\"からのダウンロードに失敗";
   net::ISession& session = HttpSession(t, "HTTPダウンロード");
   if (support::HasLineBreak(url)) t.Raise(failure);
-  if (AskSecurity(t, file, "\"" + file + "\"へ書き込みます。")) t.Raise(failure);
+  const std::string place = support::WritePlace(support::NativePath(file));
+  if (AskSecurityAt(t, file, place, "\"" + file + "\"へ書き込みます。")) t.Raise(failure);
   net::TTransferControl control;
   const std::string message = "\"" + shown + "\" よりHTTPデータ取得中";
   TProgressScope progress(t, message, &control);
   Pump(t);
-  TReplacingFile out(support::NativePath(file));
-  if (!out.Open()) t.Raise(failure);
+  // what a killed run of an earlier download left beside the target goes
+  support::RemoveStaleParts(place);
+  support::TReplaceFile out;
+  if (!out.Open(place)) t.Raise(failure);
   net::TRequest r = HttpRequest(url);
   r.downloadFd = out.Fd();
   const net::TReply reply = Run(t, session, r, control, message);

@@ -58,6 +58,12 @@ void OpenEmbedded(TTamaBase& t, TOfficeState& o, int id, const std::string& sour
   } else {
     const std::string file = ResolveFileName(t, source);
     native = support::NativePath(file);
+    // a database file named security.ini is never opened: its statements
+    // would write it (the question refuses with its warning)
+    if (support::IsSecurityIniName(file) || IsSecurityIniPlace(t, support::RealPathOfExistingPart(native))) {
+      AskSecurity(t, file, "データベース\"" + file + "\"を開きます。");
+      DbError(t, "データベース\"" + file + "\"を開けません。");
+    }
     struct stat st;
     if (stat(native.c_str(), &st) != 0) {
       if (AskSecurity(t, file, "データベース\"" + file + "\"を作成します。"))

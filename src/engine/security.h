@@ -2,8 +2,12 @@
 // registry or the like, it asks with the target it changes and a message in
 // the user's words. Level low allows everything, high refuses everything
 // silently, mid lets the user decide about targets outside the program folder
-// (and the run-time's private temporary folder). A file named security.ini is
-// never allowed at any level.
+// (and the run-time's private temporary folder). A file named security.ini
+// (or a folder of that name on the way) is never allowed at any level.
+//
+// The question is about the place where the change really lands: the links
+// of the target are followed (support/writes.h), and the commands then write
+// exactly there without following a link again.
 #pragma once
 #include <initializer_list>
 #include <string>
@@ -32,6 +36,18 @@ bool AskSecurity(TTamaBase& t, std::string_view target, std::string_view message
 // One question about several targets (a source and a destination): refused
 // when any target is, asked once when any target needs it.
 bool AskSecurity(TTamaBase& t, std::initializer_list<std::string_view> targets, std::string_view message);
+// The question about a place the command has resolved itself (support/
+// writes.h: WritePlace or EntryPlace), so that it writes exactly where the
+// question was about; `target` is the program's name for it.
+bool AskSecurityAt(TTamaBase& t, std::string_view target, std::string_view place, std::string_view message);
+
+// The native path is one a command must never create, replace, rename or
+// delete: a component of it is named security.ini (any letter case), or it
+// is a second name (a hard link) of a security.ini the run-time reads.
+bool IsSecurityIniPlace(TTamaBase& t, std::string_view native);
+// A member, attachment or copy named security.ini that a command skips: the
+// warning line naming it.
+void WarnSecurityIniSkipped(TTamaBase& t, std::string_view name);
 
 // Sets the level from security.ini: the program folder's file with the
 // section named after the program file, else the run-time folder's file with

@@ -18,6 +18,7 @@
 #include "support/ini.h"
 #include "support/number.h"
 #include "support/path.h"
+#include "support/writes.h"
 
 namespace tama::gui {
 
@@ -423,7 +424,8 @@ std::string FormPositionFile(std::string_view name) {
 
 void SaveFormPosition(TTamaBase& t, std::string_view name) {
   const std::string file = FormPositionFile(name);
-  if (AskSecurity(t, file, "INIファイル\"" + file + "\"にフォーム情報を保存します。")) return;
+  const std::string place = support::WritePlace(support::NativePath(file));
+  if (AskSecurityAt(t, file, place, "INIファイル\"" + file + "\"にフォーム情報を保存します。")) return;
   const TObjNode& main = MainNode(t);
   // the geometry of the normal state, which the model keeps whatever the state
   const std::vector<std::pair<std::string, std::string>> entries = {
@@ -431,7 +433,7 @@ void SaveFormPosition(TTamaBase& t, std::string_view name) {
       {"left", std::to_string(main.x)},           {"height", std::to_string(main.h)},
       {"width", std::to_string(main.w)},
   };
-  if (support::WriteIniFile(support::NativePath(file), kFormSection, entries) != support::TIniWrite::kDone)
+  if (support::WriteIniFile(place, kFormSection, entries) != support::TIniWrite::kDone)
     RaiseFileFailure(file);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -441,6 +442,9 @@ int PrintNormalized(TTamaBase& tama) {
 int Run(std::vector<std::string>& args, TOwnOptions& own);
 
 int Main(int argc, char** argv) {
+  // a file that grows past the size limit fails with its write (which the
+  // command reports, keeping the old file) instead of ending the run
+  signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args;
   TOwnOptions own;
   if (int status = TakeOwnOptions(argc, argv, args, own); status >= 0) return status;
