@@ -336,6 +336,7 @@ class TUnpackInto : public IUnpackSink {
   bool Open() { return root_.Open(place_); }
   int refused = 0;    // members that point outside the folder
   std::string error;  // why the unpacking stopped
+  std::vector<std::string> iniSkipped;  // members named security.ini
 
   bool Begin(const TArchiveMember& m) override {
     file_.reset();
@@ -364,7 +365,7 @@ class TUnpackInto : public IUnpackSink {
       case TArchiveMember::kFile:
         file_ = std::make_unique<support::TReplaceFile>();
         if (!file_->OpenIn(folder, last)) return Fail(shown);
-        file_->SetMode(m.perm & 0777);  // never set-id bits
+        file_->SetMode(m.perm);  // less the file-creation mask; never set-id bits
         mtime_ = m.mtime;
         return true;
       case TArchiveMember::kLink: {
@@ -422,7 +423,7 @@ class TUnpackInto : public IUnpackSink {
     return false;
   }
   bool Skip(const std::string& shown) {
-    WarnSecurityIniSkipped(t_, shown);
+    iniSkipped.push_back(shown);
     return false;
   }
   bool Fail(const std::string& shown) {
@@ -479,7 +480,9 @@ void Kaitou(TTamaBase& t, int) {
     TUnpackInto into(t, place, o.Get("x") != 0);
     if (!into.Open()) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
     std::string why;
-    if (!b.Unpack(native, raw, into, why)) throw TArchiveError(LibraryText(why));
+    const bool read = b.Unpack(native, raw, into, why);
+    WarnSecurityIniSkipped(t, into.iniSkipped);
+    if (!read) throw TArchiveError(LibraryText(why));
     if (!into.error.empty()) throw TArchiveError(LibraryText(into.error));
     if (into.refused > 0) throw TArchiveError("書庫の中に解凍先の外を指す名前があります。");
   } catch (const TArchiveError& e) {
@@ -553,10 +556,7 @@ void JikoKaitouShokoSakusei(TTamaBase& t, int) {
     support::TReplaceFile out;
     if (!out.Open(place) || !out.Write(kStub) || !out.Write(bytes))
       throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
-    // a program: executable where it is readable
-    struct stat st{};
-    fstat(out.Fd(), &st);
-    out.SetMode((st.st_mode & 0777) | ((st.st_mode & 0444) >> 2));
+    out.SetMode(0777);  // a program (less what the file-creation mask takes)
     if (!out.Commit()) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
   } catch (const TArchiveError& e) {
     throw std::runtime_error(e.what());

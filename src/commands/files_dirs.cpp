@@ -179,20 +179,23 @@ void FileCopy(TTamaBase& t, int) {
   }
   support::TFolder folder;
   if (!folder.Open(plan.intoFolder ? place : support::NativeDirName(place))) RaiseReadWrite(t, dest);
+  std::vector<std::string> iniSkipped;
   for (const auto& [from, to] : plan.moves) {
     support::TCopyReport report;
     const bool ok = support::CopyInto(folder, support::NativeBaseName(plan.intoFolder ? from : place), from, report);
     for (const std::string& skipped : report.skipped) {
       if (support::IsSecurityIniNative(skipped))
-        WarnSecurityIniSkipped(t, ProgramName(t, skipped));
+        iniSkipped.push_back(ProgramName(t, skipped));
       else
         NoteFailure(t, "コピー", ProgramName(t, skipped), "not a file");
     }
     if (!ok) {
+      WarnSecurityIniSkipped(t, iniSkipped);
       NoteFailure(t, "コピー", ProgramName(t, report.failed), report.reason);
       RaiseReadWrite(t, ProgramName(t, report.failed));
     }
   }
+  WarnSecurityIniSkipped(t, iniSkipped);
 }
 
 // ファイル削除: to the trash; a relative name is taken from the program folder.

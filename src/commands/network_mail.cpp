@@ -147,11 +147,12 @@ void StoreMessage(TTamaBase& t, const std::string& place, const std::string& byt
   const std::string failed = std::to_string(i) + "番のメール受信に失敗しました。";
   support::TFolder folder;
   if (!folder.Open(place)) throw std::runtime_error(failed);
+  std::vector<std::string> iniSkipped;
   for (const support::TMailAttachment& a : mail.attachments) {
     std::string name = support::AttachmentFileName(a.name);
     listed.push_back(name);
     if (support::IsSecurityIniName(name)) {
-      WarnSecurityIniSkipped(t, name);
+      iniSkipped.push_back(name);
       continue;
     }
     for (;;) {
@@ -160,6 +161,7 @@ void StoreMessage(TTamaBase& t, const std::string& place, const std::string& byt
       name = "_" + name;
     }
   }
+  WarnSecurityIniSkipped(t, iniSkipped);
   const std::string text = support::StoredMailText(mail, listed);
   for (int n = 1;; ++n) {
     const std::string stem = std::to_string(n);

@@ -91,8 +91,12 @@ bool IsSecurityIniPlace(TTamaBase& t, std::string_view native) {
   return false;
 }
 
-void WarnSecurityIniSkipped(TTamaBase& t, std::string_view name) {
-  t.Warn("\"" + std::string(name) + "\"は、\"security.ini\"なので、書き込みませんでした。");
+void WarnSecurityIniSkipped(TTamaBase& t, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  for (const std::string& name : names)
+    t.Warn("\"" + name + "\"は、\"security.ini\"に関わるため、書き込みませんでした。");
+  if (t.securityLevel < 0) LoadSecurityLevel(t);
+  if (t.securityLevel < 2) t.host.Warning("このプログラムは、\"security.ini\"を、操作出来ません！", "セキュリティの警告");
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tama {
 
@@ -45,9 +46,14 @@ bool AskSecurityAt(TTamaBase& t, std::string_view target, std::string_view place
 // delete: a component of it is named security.ini (any letter case), or it
 // is a second name (a hard link) of a security.ini the run-time reads.
 bool IsSecurityIniPlace(TTamaBase& t, std::string_view native);
-// A member, attachment or copy named security.ini that a command skips: the
-// warning line naming it.
-void WarnSecurityIniSkipped(TTamaBase& t, std::string_view name);
+// Members, attachments, copies or moves a command skipped because they are,
+// or hold, or would make, a file named security.ini: a warning line in the
+// log for each, and the warning of the question once (none at level high,
+// which refuses silently).
+void WarnSecurityIniSkipped(TTamaBase& t, const std::vector<std::string>& names);
+inline void WarnSecurityIniSkipped(TTamaBase& t, std::string_view name) {
+  WarnSecurityIniSkipped(t, std::vector<std::string>{std::string(name)});
+}
 
 // Sets the level from security.ini: the program folder's file with the
 // section named after the program file, else the run-time folder's file with

@@ -234,6 +234,9 @@ bool TReplaceFile::OpenIn(const TFolder& folder, std::string_view name) {
     fd_ = openat(dir_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temp_ = std::move(temp);
+      // the mode the mask left of 0666: what SetMode's bits are masked with
+      struct stat st;
+      if (fstat(fd_, &st) == 0) created_ = st.st_mode & 0666;
       // held while it is written: RemoveStaleParts leaves it alone
       flock(fd_, LOCK_EX | LOCK_NB);
       return true;
@@ -260,7 +263,8 @@ bool TReplaceFile::Commit(bool replace) {
   const bool replacing = exists && S_ISREG(old.st_mode);
   bool ok = true;
   if (hasMode_) {
-    ok = fchmod(fd_, mode_) == 0;
+    // execute where the mask lets read through
+    ok = fchmod(fd_, mode_ & (created_ | ((created_ & 0444) >> 2))) == 0;
   } else if (replacing) {
     // the old file's owner where the process may give it, then its mode
     if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)fchown(fd_, old.st_uid, old.st_gid);

@@ -87,9 +87,10 @@ class TReplaceFile {
   // A name of the temporary file for libraries that open files by name.
   std::string FdPath() const;
   bool Write(std::string_view bytes);
-  // The permission bits the file gets (instead of those of the file it
-  // replaces, or of a new file).
-  void SetMode(mode_t mode) { mode_ = mode & 07777; hasMode_ = true; }
+  // The permission bits the file gets instead of those of the file it
+  // replaces (or of a new file), less those the process's file-creation
+  // mask takes away, as open(2) would give them (never set-id bits).
+  void SetMode(mode_t mode) { mode_ = mode & 0777; hasMode_ = true; }
   // Puts the file in the target's place: `replace` false fails (EEXIST)
   // when something of that name exists. False with errno set; the target
   // then keeps what it had.
@@ -100,7 +101,7 @@ class TReplaceFile {
   int dir_ = -1;
   int fd_ = -1;
   std::string name_, temp_;
-  mode_t mode_ = 0;
+  mode_t mode_ = 0, created_ = 0666;
   bool hasMode_ = false;
 };
 

@@ -214,8 +214,34 @@ TEST_F(Security, LevelFromSecurityIni) {
   tama.securityLevel = -1;
   LoadSecurityLevel(tama);
   EXPECT_EQ(tama.securityLevel, 0);
+  // a folder named security.ini in the program folder is no file: the run-time folder's file still decides
+  mkdir((dir_ + "/prog/security.ini").c_str(), 0700);
+  tama.securityLevel = -1;
+  LoadSecurityLevel(tama);
+  EXPECT_EQ(tama.securityLevel, 0);
+  rmdir((dir_ + "/prog/security.ini").c_str());
   EXPECT_EQ(SecurityLevelOfValue("h"), 2);
   EXPECT_EQ(SecurityLevelOfValue("Ｈigh"), 1);
+}
+
+TEST_F(Security, SecurityIniAnywhereOnThePathAndItsSecondNames) {
+  tama.securityLevel = 0;
+  std::ofstream(dir_ + "/prog/security.ini") << "[main.tmk]\nsecurity=low\n";
+  ASSERT_EQ(link((dir_ + "/prog/security.ini").c_str(), (dir_ + "/prog/second.txt").c_str()), 0);
+  std::ofstream(dir_ + "/prog/plain.txt") << "x";
+  struct TCase {
+    std::string target;
+    bool refused;
+  };
+  const TCase cases[] = {
+      {"sub\\SECURITY.INI\\x.txt", true},  // a folder of that name on the way
+      {"second.txt", true},                // a second name of the file that is read
+      {"plain.txt", false},
+      {"security.ini.bak", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AskSecurity(tama, c.target, "m"), c.refused) << c.target;
+  EXPECT_TRUE(IsSecurityIniPlace(tama, dir_ + "/prog/second.txt"));
+  EXPECT_FALSE(IsSecurityIniPlace(tama, dir_ + "/prog/plain.txt"));
 }
 
 TEST(SecurityIni, SectionNamesCompareByCharacter) {
