@@ -16,7 +16,7 @@ DEBS += libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugin
 DEBS += libsqlite3-dev unixodbc-dev libxlsxwriter-dev libsqliteodbc
 DEBS += qt6-webengine-dev
 
-.PHONY: deps build build-asan run test test-asan bench fuzz clean
+.PHONY: deps build build-asan run test test-asan bench fuzz fuzz-writes clean
 
 deps:
 	@missing=""; for p in $(DEBS); do \
@@ -58,6 +58,15 @@ FUZZ_SECONDS ?= 180
 fuzz: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz
 	$(ASAN_BUILD)/tamakazu_fuzz --seconds $(FUZZ_SECONDS) --out $(ASAN_BUILD)/fuzz-findings tests/programs
+
+# The write-path mode: mutated programs that write, copy, unpack, link and
+# rename with hostile names, at levels mid and low (as the user nobody when
+# run as root), with canary files outside their folder; findings go to
+# $(ASAN_BUILD)/fuzz-writes-findings.
+fuzz-writes: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz tamakazu
+	$(ASAN_BUILD)/tamakazu_fuzz --writes --seconds $(FUZZ_SECONDS) --out $(ASAN_BUILD)/fuzz-writes-findings \
+	  tests/security tests/programs
 
 bench: build
 	bench/run.sh $(BUILD)/tamakazu
