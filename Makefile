@@ -61,7 +61,8 @@ fuzz: deps $(ASAN_BUILD)/build.ninja
 
 # The write-path mode: mutated programs that write, copy, unpack, link and
 # rename with hostile names, at levels mid and low (as the user nobody when
-# run as root), with canary files outside their folder; findings go to
+# run as root; their writes confined to the fuzzer's folder by Landlock where
+# the kernel has it), with canary files outside their folder; findings go to
 # $(ASAN_BUILD)/fuzz-writes-findings.
 fuzz-writes: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz tamakazu

@@ -28,7 +28,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/landlock.h>
 #include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#ifndef LANDLOCK_ACCESS_FS_TRUNCATE
+#define LANDLOCK_ACCESS_FS_TRUNCATE (1ULL << 14)  // newer kernels than this header
+#endif
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -520,7 +526,8 @@ int Fuzz(const TOptions& opt) {
 //                      a second name of it, a folder holding another one
 //   BASE/box/outside/  canary files, a folder, a security.ini
 // once at level mid and once at level low, as the unprivileged user nobody
-// when the driver runs as root (else as the user who runs it). Anything
+// when the driver runs as root (else as the user who runs it), with their
+// writes confined to BASE where the kernel has Landlock. Anything
 // outside the program folder that changed at mid, or any file named
 // security.ini (any letter case, anywhere in the box) made, changed or
 // removed at either level, is a finding; so are crashes and hangs.
@@ -640,7 +647,8 @@ struct TBox {
   std::string base, box, run;
   uid_t uid = 0;
   gid_t gid = 0;
-  bool drop = false;  // run the children as `uid`
+  bool drop = false;     // run the children as `uid`
+  bool confine = false;  // their writes cannot leave `base` (Landlock)
 };
 
 void Own(const TBox& b, const std::string& path) {
@@ -724,6 +732,33 @@ bool LeftOut(const std::string& input) {
   return false;
 }
 
+// Confines the writes of this process to the folder (Landlock): a program
+// at level low, which may write anywhere, then cannot leave files in /tmp
+// or elsewhere. False when the kernel has no Landlock.
+bool ConfineWrites(const std::string& folder) {
+  const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (abi < 1) return false;
+  uint64_t handled = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+                     LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                     LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+                     LANDLOCK_ACCESS_FS_MAKE_SYM;
+  if (abi >= 2) handled |= LANDLOCK_ACCESS_FS_REFER;
+  if (abi >= 3) handled |= LANDLOCK_ACCESS_FS_TRUNCATE;
+  landlock_ruleset_attr attr{};
+  attr.handled_access_fs = handled;
+  const int rules = static_cast<int>(syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+  if (rules < 0) return false;
+  landlock_path_beneath_attr beneath{};
+  beneath.allowed_access = handled;
+  beneath.parent_fd = open(folder.c_str(), O_PATH | O_CLOEXEC);
+  const bool ok = beneath.parent_fd >= 0 &&
+                  syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0 &&
+                  prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && syscall(SYS_landlock_restrict_self, rules, 0) == 0;
+  if (beneath.parent_fd >= 0) close(beneath.parent_fd);
+  close(rules);
+  return ok;
+}
+
 TOutcome RunWriteChild(const std::string& input, const TBox& b, int level, const std::string& logPath,
                        const TOptions& opt, bool goOn) {
   std::fflush(nullptr);
@@ -751,6 +786,10 @@ TOutcome RunWriteChild(const std::string& input, const TBox& b, int level, const
     if (b.drop && (setgroups(0, nullptr) != 0 || setresgid(b.gid, b.gid, b.gid) != 0 ||
                    setresuid(b.uid, b.uid, b.uid) != 0)) {
       std::perror("dropping to nobody");
+      _exit(3);
+    }
+    if (b.confine && !ConfineWrites(b.base)) {
+      std::perror("confining the writes");
       _exit(3);
     }
     if (chdir(b.run.c_str()) != 0) _exit(3);
@@ -822,6 +861,11 @@ int FuzzWrites(const TOptions& opt) {
   TMutator mutator(seed, LanguageWords(), HostileNames(b.box));
   std::printf("fuzzing the write paths for %.0f s from %zu programs (seed %llu), findings in %s\n", opt.seconds,
               seeds, static_cast<unsigned long long>(seed), opt.out.c_str());
+  b.confine = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+  std::printf(b.confine ? "their writes cannot leave %s (Landlock)\n"
+                        : "this kernel has no Landlock: at level low the programs may write wherever their user may, "
+                          "not only in %s\n",
+              b.base.c_str());
   if (b.drop)
     std::printf("the programs run as nobody (uid %u) at levels mid and low\n", static_cast<unsigned>(b.uid));
   else
