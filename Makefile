@@ -6,6 +6,9 @@ CMAKE_GEN  := -G Ninja
 # Let the compiler cache serve builds of other checkouts of the same sources.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The cache lives in the checkout unless CCACHE_DIR names one: building and
+# testing leave the user's home as it was.
+export CCACHE_DIR ?= $(CURDIR)/.ccache
 
 DEBS := cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libonig-dev nkf tcl perl python3 bc \
         libx11-dev libxtst-dev qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho xvfb
@@ -15,8 +18,16 @@ DEBS += libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugin
         gstreamer1.0-tools
 DEBS += libsqlite3-dev unixodbc-dev libxlsxwriter-dev libsqliteodbc
 DEBS += qt6-webengine-dev
+# make package (dpkg-shlibdeps) and the checks of the installed desktop entry and MIME type
+DEBS += dpkg-dev desktop-file-utils shared-mime-info
 
-.PHONY: deps build build-asan run test test-asan bench fuzz fuzz-writes clean
+# make install: PREFIX (default /usr/local), DESTDIR honoured; make package
+# writes the .deb files into PACKAGE_DIR.
+PREFIX      ?= /usr/local
+DESTDIR     ?=
+PACKAGE_DIR ?= $(BUILD)/packages
+
+.PHONY: deps build build-asan run test test-asan bench fuzz fuzz-writes clean install uninstall package docs
 
 deps:
 	@missing=""; for p in $(DEBS); do \
@@ -40,10 +51,34 @@ build: deps $(BUILD)/build.ninja
 build-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The example form: in its window where a display exists (close it to end),
+# else headless with the scripted user of examples/form.ev.
 run: build
-	$(BUILD)/tamakazu --headless examples/hello.tmk
-	$(BUILD)/tamakazu --headless --events examples/form.ev examples/form.tmk
-	QT_QPA_PLATFORM=offscreen $(BUILD)/tamakazu --window --events examples/form.ev examples/form.tmk
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "$(BUILD)/tamakazu --window examples/form.tmk"; \
+	  $(BUILD)/tamakazu --window examples/form.tmk; \
+	else \
+	  echo "$(BUILD)/tamakazu --headless --events examples/form.ev examples/form.tmk   (no display)"; \
+	  $(BUILD)/tamakazu --headless --events examples/form.ev examples/form.tmk; \
+	fi
+
+# Outside a staging folder the desktop's caches learn the new MIME type,
+# desktop entry and icon (where their tools are installed).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+	  if command -v update-mime-database >/dev/null; then update-mime-database "$(PREFIX)/share/mime"; fi; \
+	  if command -v update-desktop-database >/dev/null; then update-desktop-database -q "$(PREFIX)/share/applications"; fi; \
+	  if command -v gtk-update-icon-cache >/dev/null; then gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; fi; \
+	fi
+
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -r -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+package: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B "$(PACKAGE_DIR)"
+	@ls -1 "$(PACKAGE_DIR)"/*.deb
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
@@ -68,6 +103,11 @@ fuzz-writes: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz tamakazu
 	$(ASAN_BUILD)/tamakazu_fuzz --writes --seconds $(FUZZ_SECONDS) --out $(ASAN_BUILD)/fuzz-writes-findings \
 	  tests/security tests/programs
+
+# The reference (docs/reference) from the command tables and the descriptions
+# beside them (src/commands/*.desc, src/engine/system_words.desc).
+docs: build
+	$(BUILD)/tamakazu-docgen docs/reference
 
 bench: build
 	bench/run.sh $(BUILD)/tamakazu

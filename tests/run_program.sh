@@ -9,10 +9,13 @@
 #   NAME.in    standard input, optional (default /dev/null)
 #   NAME.env   environment settings, optional: one VAR=value a line; the word
 #              RUN stands for the folder the program runs in
+# In what the program prints, the folder it runs in reads RUN and the
+# temporary folder (TMPDIR, TEMPのパス) TMP.
 # The program runs in a fresh folder that holds a copy of the test folder, and
 # is named by its plain file name there, so paths in its output do not depend
 # on where the tests live.
 set -u
+source "$(dirname "$0")/harness/bounds.sh"
 bin=$1; prog=$2
 dir=$(dirname "$prog"); name=$(basename "$prog" .tmk); base="$dir/$name"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -28,8 +31,10 @@ if [ -f "$base.env" ]; then
     line=${line//\$PATH/$PATH}; [ -n "$line" ] && env+=("${line//RUN/$work/run}")
   done < "$base.env"
 fi
-( cd "$work/run" && env TMPDIR="$work" "${env[@]}" timeout 60 "$bin" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr" )
+( cd "$work/run" && bounded "the run of $name.tmk" env TMPDIR="$work" "${env[@]}" "$bin" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr" )
 code=$?
+# the folders of this run read RUN (the program's) and TMP (the temporary one)
+sed -i "s#$work/run#RUN#g; s#$work/#TMP/#g" "$work/stdout" "$work/stderr"
 fail=0
 want_code=0; [ -f "$base.code" ] && want_code=$(tr -d ' \n' < "$base.code")
 if [ "$code" != "$want_code" ]; then echo "exit status $code, expected $want_code"; fail=1; fi

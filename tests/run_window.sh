@@ -14,6 +14,7 @@
 #               (the pictures a `shot` step took are checked there; $CHECK_PNG
 #               names the picture reader)
 set -u
+source "$(dirname "$0")/harness/bounds.sh"
 bin=$1; prog=$2
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(dirname "$prog"); name=$(basename "$prog" .tmk); base="$dir/$name"
@@ -36,9 +37,11 @@ input=/dev/null; [ -f "$base.in" ] && input="$base.in"
 headless=()
 for a in "${args[@]}"; do [ "$a" = --window ] && a=--headless; headless+=("$a"); done
 rm -rf "$work/h"; cp -r "$work/run" "$work/h"
-( cd "$work/h" && TMPDIR="$work" timeout 60 "$bin" --dump-model "$work/headless.json" "${headless[@]}" <"$input" >/dev/null 2>&1 )
-( cd "$work/run" && TMPDIR="$work" QT_QPA_PLATFORM=${WINDOW_PLATFORM:-offscreen} timeout 60 "$bin" --dump-model "$work/window.json" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr" )
+( cd "$work/h" && TMPDIR="$work" bounded "the headless run of $name.tmk" "$bin" --dump-model "$work/headless.json" "${headless[@]}" <"$input" >/dev/null 2>&1 )
+( cd "$work/run" && TMPDIR="$work" QT_QPA_PLATFORM=${WINDOW_PLATFORM:-offscreen} bounded "the windowed run of $name.tmk" "$bin" --dump-model "$work/window.json" "${args[@]}" <"$input" >"$work/stdout" 2>"$work/stderr" )
 code=$?
+# the folders of this run read RUN (the program's) and TMP (the temporary one)
+sed -i "s#$work/run#RUN#g; s#$work/#TMP/#g" "$work/stdout" "$work/stderr"
 fail=0
 # model and view agree: the window leaves the objects as the headless run does
 if [ -f "$work/headless.json" ] && ! diff -u "$work/headless.json" "$work/window.json"; then

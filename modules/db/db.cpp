@@ -19,12 +19,67 @@ namespace {
 
 // ---- the embedded engine ----
 
+// The files a statement opens besides the database, as the authorizer sees
+// them: an attached database and the copy VACUUM INTO writes (which the
+// engine attaches too, with the name computed). Every one goes through the
+// guard; a name the guard cannot be asked about is refused.
 class TEmbedded : public IDbConnection {
  public:
-  explicit TEmbedded(sqlite3* db) : db_(db) {}
+  TEmbedded(sqlite3* db, TDbFileGuard guard) : db_(db), guard_(std::move(guard)) {
+    sqlite3_set_authorizer(db_, &TEmbedded::Authorize, this);
+  }
   ~TEmbedded() override { sqlite3_close_v2(db_); }
 
   bool Execute(const std::string& sql, TDbResult& out, std::string& error) override {
+    refused_.clear();
+    refusedExpression_ = false;
+    const bool ok = Run(sql, out, error);
+    // the engine's "not authorized" names no file: the refused one is named
+    if (!ok && !refused_.empty()) error = "ファイル\"" + sjis::Utf8ToSjisLossy(refused_) + "\"を、開けません。";
+    if (!ok && refusedExpression_) error = "式で名前を作るファイルは、開けません。";
+    return ok;
+  }
+
+ private:
+  static bool BeginsWithFold(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char c = s[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  }
+
+  static int Authorize(void* self, int action, const char* a, const char* b, const char*, const char*) {
+    auto& e = *static_cast<TEmbedded*>(self);
+    switch (action) {
+      case SQLITE_ATTACH: {
+        if (!a) {
+          e.refusedExpression_ = true;
+          return SQLITE_DENY;
+        }
+        const std::string name = a;
+        // in memory, or a temporary file of the engine's own: no file of the user's
+        if (name.empty() || name == ":memory:") return SQLITE_OK;
+        // a relative name counts from the working folder, for the engine and the question alike
+        if (!BeginsWithFold(name, "file:") && e.guard_ && e.guard_(name)) return SQLITE_OK;
+        e.refused_ = name;
+        return SQLITE_DENY;
+      }
+      case SQLITE_PRAGMA:
+        // where temporary files go is the run-time's choice
+        if (a && b && (BeginsWithFold(a, "temp_store_directory") || BeginsWithFold(a, "data_store_directory")))
+          return SQLITE_DENY;
+        return SQLITE_OK;
+      case SQLITE_FUNCTION:
+        return b && BeginsWithFold(b, "load_extension") ? SQLITE_DENY : SQLITE_OK;
+      default:
+        return SQLITE_OK;
+    }
+  }
+
+  bool Run(const std::string& sql, TDbResult& out, std::string& error) {
     const std::string text = sjis::SjisToUtf8(sql);
     const char* p = text.c_str();
     const char* end = p + text.size();
@@ -93,6 +148,9 @@ class TEmbedded : public IDbConnection {
   }
 
   sqlite3* db_;
+  TDbFileGuard guard_;
+  std::string refused_;             // the file the last statement was refused
+  bool refusedExpression_ = false;  // ... or a file named by an expression
 };
 
 // ---- the driver manager ----
@@ -250,16 +308,23 @@ class TDriver : public IDbConnection {
 
 }  // namespace
 
-std::unique_ptr<IDbConnection> OpenEmbeddedDb(const std::string& nativeFile, std::string& error) {
+std::unique_ptr<IDbConnection> OpenEmbeddedDb(const std::string& nativeFile, bool readOnly, TDbFileGuard guard,
+                                              std::string& error) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(nativeFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // the name is a file's, never a URI
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  const int rc = sqlite3_open_v2(nativeFile.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     error = sjis::Utf8ToSjisLossy(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close_v2(db);
     return nullptr;
   }
   sqlite3_busy_timeout(db, 5000);
-  return std::make_unique<TEmbedded>(db);
+  // no code of a library through SQL, no tokenizer from a pointer, no writing the schema by hand
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  return std::make_unique<TEmbedded>(db, std::move(guard));
 }
 
 std::unique_ptr<IDbConnection> OpenDriverDb(const std::string& connection, std::string& error) {

@@ -7,7 +7,8 @@
 
 namespace tama::office {
 
-std::unique_ptr<IDbConnection> OpenEmbeddedDb(const std::string& nativeFile, std::string& error);
+std::unique_ptr<IDbConnection> OpenEmbeddedDb(const std::string& nativeFile, bool readOnly, TDbFileGuard guard,
+                                              std::string& error);
 std::unique_ptr<IDbConnection> OpenDriverDb(const std::string& connection, std::string& error);
 
 }  // namespace tama::office

@@ -33,8 +33,9 @@ std::string ArchiveError(struct archive* a) {
 
 class TModule : public IDbModule {
  public:
-  std::unique_ptr<IDbConnection> OpenEmbedded(const std::string& nativeFile, std::string& error) override {
-    return OpenEmbeddedDb(nativeFile, error);
+  std::unique_ptr<IDbConnection> OpenEmbedded(const std::string& nativeFile, bool readOnly, TDbFileGuard guard,
+                                               std::string& error) override {
+    return OpenEmbeddedDb(nativeFile, readOnly, std::move(guard), error);
   }
   std::unique_ptr<IDbConnection> OpenDriver(const std::string& connection, std::string& error) override {
     return OpenDriverDb(connection, error);

@@ -28,7 +28,16 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   if (c.control->abort) return 0;
   if (c.request->downloadFd < 0) {
-    c.reply->body.append(data, n);
+    // the body is refused before it passes its bound, not after it has taken the memory
+    if (n > c.control->maxBody - std::min<uint64_t>(c.reply->body.size(), c.control->maxBody)) {
+      c.reply->tooLarge = true;
+      return 0;
+    }
+    std::string& body = c.reply->body;
+    // grown by doubling, but never beyond the bound
+    if (body.size() + n > body.capacity())
+      body.reserve(static_cast<size_t>(std::min<uint64_t>(c.control->maxBody, std::max(body.capacity() * 2, body.size() + n))));
+    body.append(data, n);
     return n;
   }
   if (!support::WriteAll(c.request->downloadFd, data, n)) {
@@ -108,8 +117,9 @@ class TSession : public ISession {
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, std::max(control.minSpeed, 1L));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, control.idleSeconds);
+    if (control.deadlineSeconds > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT, control.deadlineSeconds);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnWrite);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &call);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -171,6 +181,7 @@ class TSession : public ISession {
     if (rc != CURLE_OK) {
       reply.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
       if (call.writeFailed) reply.error = std::string("the file could not be written: ") + std::strerror(errno);
+      if (reply.tooLarge) reply.error = "the response is longer than " + std::to_string(control.maxBody) + " bytes";
       if (control.abort || rc == CURLE_ABORTED_BY_CALLBACK)
         reply.outcome = TOutcome::kAborted;
       else if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_CONNECT)

@@ -583,6 +583,16 @@ class TDialogWindows : public gui::IDialogWindows {
     return a;
   }
 
+  // Puts a name into a file dialog's name field. selectFile leaves the field
+  // alone while it has the focus, which it takes once the dialog is open.
+  static void ShowFileName(QFileDialog& d, const QString& name) {
+    auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit && d.isVisible())
+      edit->setText(name);
+    else
+      d.selectFile(name);
+  }
+
   // The file and folder dialogs: a file dialog kept between uses for each.
   TDialogAnswer Files(const TDialogRequest& r, const TDialogAnswer* scripted) {
     std::unique_ptr<QFileDialog>& slot =
@@ -616,7 +626,7 @@ class TDialogWindows : public gui::IDialogWindows {
     }
     if (!r.text.empty()) d.selectFile(Q(r.text));
     const int got = Run(d, scripted != nullptr, [&] {
-      if (!scripted->paths.empty()) d.selectFile(Q(scripted->paths.front()));
+      if (!scripted->paths.empty()) ShowFileName(d, Q(scripted->paths.front()));
     });
     if (scripted) return *scripted;
     TDialogAnswer a;

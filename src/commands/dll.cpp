@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "commands/dll_internal.h"
+#include "engine/security.h"
 #include "engine/tama.h"
 #include "frontend/normalize.h"
 #include "sjis/convert.h"
@@ -93,7 +94,9 @@ void* OpenLibrary(TTamaBase& t, const std::string& f) {
   return nullptr;
 }
 
-// A declared library and function: the entry point, or an error.
+// A declared library and function: the entry point, or an error; null when
+// the security level refuses libraries (the functions the run-time answers
+// itself run no code of a library and are given at every level).
 void* FindEntry(TTamaBase& t, const std::string& f, const std::string& function) {
   bool shimLibrary = false;
   if (support::FileNameStart(f) == 0) {
@@ -102,6 +105,7 @@ void* FindEntry(TTamaBase& t, const std::string& f, const std::string& function)
       throw std::runtime_error("DLL\"" + f + "\"の関数\"" + function + "\"が見つかりません。");
     if (dll::IsSystemLibraryName(f)) throw std::runtime_error("DLL\"" + f + "\"が見つかりません。");
   }
+  if (SecurityRefusesForeignCode(t)) return nullptr;
   void* lib = OpenLibrary(t, f);
   if (!lib) throw std::runtime_error("DLL\"" + f + "\"が見つかりません。");
   OpenedLibraries().push_back(lib);
@@ -139,6 +143,7 @@ void DeclareUntyped(TTamaBase& t, int id) {
   const std::string f = t.PopArgValue();
   const std::string pattern = CutParenthesized(decl);
   void* entry = FindEntry(t, f, decl);
+  if (!entry) return;  // refused, silently
   AddImported(t, name, f, decl, entry, id == kCmdMojigataDllSengen ? "P" : "", pattern);
 }
 
@@ -188,6 +193,7 @@ void DeclareTyped(TTamaBase& t, int) {
   const auto slots = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '?'));
   if (slots != typed) throw std::runtime_error("\"DLLを利用\"命令の引数に誤りがあります。");
   void* entry = FindEntry(t, f, function);
+  if (!entry) return;  // refused, silently
   AddImported(t, name, f, function, entry, std::string("=") + result + letters, pattern);
 }
 

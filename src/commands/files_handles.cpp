@@ -16,6 +16,7 @@
 #include "support/number.h"
 #include "support/path.h"
 #include "support/textfile.h"
+#include "support/textops.h"
 #include "support/writes.h"
 
 namespace tama::files {
@@ -182,6 +183,7 @@ void HandleNiBinaryWoKaku(TTamaBase& t, int) {
   std::string value = t.PopArgValue();
   support::TTextFileStream& s = WordStream(t, *w);
   if (n <= 0) return;
+  textops::CheckTextSize(static_cast<uint64_t>(n));
   value.resize(static_cast<size_t>(n), '\0');
   OnStream(t, w->Name, [&] { s.WriteBytes(value); });
 }
@@ -193,6 +195,7 @@ void HandleNiBinaryWoYomu(TTamaBase& t, int) {
   THashNodeRef target = t.PopWordArgRef(true);
   support::TTextFileStream& s = WordStream(t, *w);
   if (n < 1) return;
+  textops::CheckTextSize(static_cast<uint64_t>(n));
   std::string bytes;
   OnStream(t, w->Name, [&] { bytes = s.ReadBytes(static_cast<size_t>(n)); });
   target->SetValue(std::move(bytes));

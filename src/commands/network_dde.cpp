@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "commands/network_tcp.h"
 #include "commands/system_internal.h"
 #include "engine/event_loop.h"
+#include "gui/mainwindow.h"
+#include "gui/request_server.h"
 #include "support/ipc.h"
 #include "support/lines.h"
 #include "support/path.h"
@@ -32,7 +35,7 @@ constexpr int64_t kStartLimitMs = 20000;
 struct TDdeTopic {
   std::string name, path;
   int fd = -1;
-  TEventLoop::TWatchId watch = 0;
+  std::unique_ptr<gui::TRequestServer> server;
   TNetEntry entry;
 };
 
@@ -44,7 +47,8 @@ struct TDdeState {
   std::vector<TDdeTopic> topics;
   ~TDdeState() {
     for (TDdeTopic& d : topics) {
-      if (d.watch && loop) loop->Unwatch(d.watch);
+      if (d.server && loop) d.server->Detach();
+      d.server.reset();
       if (d.fd >= 0) {
         unlink(d.path.c_str());
         close(d.fd);
@@ -105,11 +109,9 @@ bool UsableTopic(std::string_view topic) {
   return true;
 }
 
-void Served(TTamaBase& t, size_t index) {
+void Served(TTamaBase& t, size_t index, ipc::TRequest& request) {
   TDdeState& d = Dde(t);
   if (index >= d.topics.size()) return;
-  ipc::TRequest request;
-  if (!ipc::Accept(d.topics[index].fd, request)) return;
   // the client does not wait for the command to run
   ipc::Reply(request, true);
   t.QuickWord("DDE文字列").SetValue(support::LinesEndingCrLf(request.data));
@@ -187,7 +189,7 @@ void DdeSoushin(TTamaBase& t, int) {
     const int64_t start = loop ? loop->Now() : 0;
     while (fd < 0 && loop && loop->Now() - start < kStartLimitMs && !t.stopFlag && !loop->QuitRequested()) {
       const int64_t next = loop->Now() + kStartRetryMs;
-      while (loop->Now() < next && !t.stopFlag && !loop->QuitRequested()) PumpStep(t, next - loop->Now());
+      while (loop->Now() < next && !t.stopFlag && !loop->QuitRequested()) gui::WaitStep(t, next - loop->Now());
       fd = Link(service, topic);
     }
   }
@@ -223,7 +225,9 @@ void DdeServerSakusei(TTamaBase& t, int) {
   if (made.fd < 0) t.Raise(failed);
   const size_t index = d.topics.size();
   TTamaBase* tp = &t;
-  if (d.loop) made.watch = d.loop->Watch(made.fd, TEventLoop::kReadable, [tp, index](unsigned) { Served(*tp, index); });
+  if (d.loop)
+    made.server = std::make_unique<gui::TRequestServer>(*d.loop, made.fd, false,
+                                                        [tp, index](ipc::TRequest& r) { Served(*tp, index, r); });
   d.topics.push_back(std::move(made));
   ++d.count;
 }

@@ -1,11 +1,15 @@
 // HTTPダウンロード and HTTPポスト on one session for the process (its cookies
 // last for the run).
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "commands/network_internal.h"
 #include "commands/network_transfer.h"
@@ -93,9 +97,11 @@ void HttpPost(TTamaBase& t, int) {
   r.post = true;
   // the values %-encoded as URL query values take them (space as %20)
   r.postFields = support::FormBody(form, [](const std::string& v) { return textops::PercentEncode(v, "-._~"); });
-  const net::TReply reply = Run(t, session, r, control, message);
+  net::TReply reply = Run(t, session, r, control, message);
+  if (reply.tooLarge)
+    throw std::length_error("\"" + shown + "\"からの応答が、" + std::to_string(control.maxBody) + "バイトを超えました。");
   if (reply.outcome != net::TOutcome::kOk) throw std::runtime_error(Masked(reply.error));
-  t.SetResult(reply.body, kTagString);
+  t.SetResult(std::move(reply.body), kTagString);
 }
 
 }  // namespace tama::netcmd

@@ -447,18 +447,6 @@ TNetEntry LabelEntry(TTamaBase& t, std::string_view name) {
   return TNetEntry{word->Link, word->Tag};
 }
 
-void PumpStep(TTamaBase& t, int64_t stepMs) {
-  TEventLoop* loop = t.host.Loop();
-  if (!loop) return;
-  gui::TGuiState& g = gui::Gui(t);
-  if (g.waitHook) g.waitHook(t);
-  if (gui::TScript* script = gui::ScriptOf(t))
-    while (!Stopped(t) && script->DeliverNext(t, true)) {
-    }
-  if (Stopped(t)) return;
-  loop->WaitUntil(loop->Now() + stepMs);
-}
-
 namespace net {
 
 // ---- the client commands ----
@@ -499,7 +487,7 @@ void TcpSetsuzoku(TTamaBase& t, int) {
   const int64_t start = RealNow();
   std::string reason;
   for (;;) {
-    PumpStep(t, kPumpStepMs);
+    gui::WaitStep(t, kPumpStepMs);
     if (Stopped(t)) {
       CloseClient(s);
       return;
@@ -534,7 +522,7 @@ void TcpSetsudan(TTamaBase& t, int) {
     const int64_t start = RealNow();
     while (s.client && s.client->fd >= 0 && !s.client->out.empty() && RealNow() - start < kFlushLimitMs &&
            !Stopped(t))
-      PumpStep(t, kPumpStepMs);
+      gui::WaitStep(t, kPumpStepMs);
     if (s.client && s.client->fd >= 0) shutdown(s.client->fd, SHUT_RDWR);
   }
   CloseClient(s);

@@ -27,10 +27,6 @@ void RunNetEntry(TTamaBase& t, const TNetEntry& entry);
 // the label of exactly that name ("未定義のラベル…" otherwise).
 TNetEntry LabelEntry(TTamaBase& t, std::string_view name);
 
-// One pump step of a network wait: the scripted `busy` steps that are due,
-// then the loop until something ran or `stepMs` passed.
-void PumpStep(TTamaBase& t, int64_t stepMs);
-
 namespace net {
 
 // ---- TCP client and server (network_tcp.cpp) ----

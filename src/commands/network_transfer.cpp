@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "gui/dialogs.h"
 #include "gui/model.h"
 #include "gui/script.h"
+#include "support/textops.h"
 
 namespace tama::netcmd {
 
@@ -72,7 +75,7 @@ net::TReply Run(TTamaBase& t, net::ISession& session, const net::TRequest& reque
     reply.error = "no pipe for the transfer";
     return reply;
   }
-  control.idleSeconds = IdleSeconds();
+  SetLimits(control);
   std::atomic<bool> finished{false};
   net::TReply reply;
   std::thread worker([&] {
@@ -141,13 +144,30 @@ std::string Masked(std::string_view text, std::string_view password) {
   return s;
 }
 
-long IdleSeconds() {
-  if (const char* v = std::getenv("TAMAKAZU_NET_IDLE_SECONDS"); v && *v) {
+namespace {
+
+// A whole number of the environment at least `least`, else `deflt`.
+long long Setting(const char* name, long long least, long long deflt) {
+  if (const char* v = std::getenv(name); v && *v) {
     char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (end && !*end && n > 0) return n;
+    errno = 0;
+    const long long n = std::strtoll(v, &end, 10);
+    if (end && !*end && errno == 0 && n >= least) return n;
   }
-  return 300;
+  return deflt;
+}
+
+}  // namespace
+
+long IdleSeconds() { return static_cast<long>(std::min<long long>(Setting("TAMAKAZU_NET_IDLE_SECONDS", 1, 300), LONG_MAX)); }
+
+void SetLimits(net::TTransferControl& control) {
+  control.idleSeconds = IdleSeconds();
+  control.minSpeed = static_cast<long>(std::min<long long>(Setting("TAMAKAZU_NET_MIN_SPEED", 1, 1024), LONG_MAX));
+  control.deadlineSeconds =
+      static_cast<long>(std::min<long long>(Setting("TAMAKAZU_NET_DEADLINE_SECONDS", 0, 0), LONG_MAX));
+  control.maxBody = static_cast<uint64_t>(
+      std::min<long long>(Setting("TAMAKAZU_NET_MAX_TEXT", 1, textops::kMaxTextBytes), textops::kMaxTextBytes));
 }
 
 }  // namespace tama::netcmd

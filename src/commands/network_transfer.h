@@ -54,6 +54,13 @@ std::string Masked(std::string_view text, std::string_view password = {});
 // The inactivity limit of transfers in seconds: $TAMAKAZU_NET_IDLE_SECONDS
 // when it is a positive number, else 300.
 long IdleSeconds();
+// The limits a request runs with (Run sets them), from the environment:
+// TAMAKAZU_NET_IDLE_SECONDS and TAMAKAZU_NET_MIN_SPEED (a transfer slower
+// than this many bytes a second, 1024 by default, for that many seconds on
+// end fails), TAMAKAZU_NET_DEADLINE_SECONDS (the longest a transfer may take,
+// 0 by default: no deadline), TAMAKAZU_NET_MAX_TEXT (the longest response
+// kept in memory, the text limit by default).
+void SetLimits(net::TTransferControl& control);
 
 }  // namespace netcmd
 }  // namespace tama

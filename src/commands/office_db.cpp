@@ -50,32 +50,52 @@ std::string DriverString(const std::vector<support::TConnItem>& items) {
   return support::JoinConnectionString(rest);
 }
 
+// The question about a database file a connection or a statement would
+// write: true when allowed. Making a file and writing one that exists are
+// asked alike (inside the program folder nothing is asked).
+bool MayWriteDatabase(TTamaBase& t, const std::string& file, bool exists) {
+  return !AskSecurity(t, file, "データベース\"" + file + (exists ? "\"に書き込みます。" : "\"を作成します。"));
+}
+
+// Every file a statement names besides the database (ATTACH, VACUUM INTO)
+// goes through the same question, with the name as the engine resolves it.
+office::TDbFileGuard FileGuard(TTamaBase& t) {
+  return [&t](const std::string& native) {
+    bool lossless = true;
+    const std::string file = support::FromNativePath(native, &lossless);
+    if (!lossless) return false;  // a name the question could not show
+    struct stat st;
+    return MayWriteDatabase(t, file, stat(native.c_str(), &st) == 0);
+  };
+}
+
 void OpenEmbedded(TTamaBase& t, TOfficeState& o, int id, const std::string& source) {
   if (source.empty()) DbError(t, "データソースが指定されていません。");
   std::string native;
+  bool readOnly = false;
   if (source == ":memory:") {
     native = source;
   } else {
     const std::string file = ResolveFileName(t, source);
-    native = support::NativePath(file);
-    // a database file named security.ini is never opened: its statements
-    // would write it (the question refuses with its warning)
-    if (support::IsSecurityIniName(file) || IsSecurityIniPlace(t, support::RealPathOfExistingPart(native))) {
-      AskSecurity(t, file, "データベース\"" + file + "\"を開きます。");
-      DbError(t, "データベース\"" + file + "\"を開けません。");
-    }
+    // absolute: the engine never reads it as a URI
+    native = support::AbsolutePath(support::NativePath(file));
     struct stat st;
-    if (stat(native.c_str(), &st) != 0) {
-      if (AskSecurity(t, file, "データベース\"" + file + "\"を作成します。"))
-        DbError(t, "データベース\"" + file + "\"を作成できません。");
+    const bool exists = stat(native.c_str(), &st) == 0;
+    if (!MayWriteDatabase(t, file, exists)) {
+      if (!exists) DbError(t, "データベース\"" + file + "\"を作成できません。");
+      // refused: it is read, never written
+      readOnly = true;
     }
   }
   std::string error;
-  o.connection = DbModule(t, id).OpenEmbedded(native, error);
+  o.connection = DbModule(t, id).OpenEmbedded(native, readOnly, FileGuard(t), error);
   if (!o.connection) DbError(t, error);
 }
 
 void OpenDriver(TTamaBase& t, TOfficeState& o, int id, const std::string& connection) {
+  // a driver is a library of its own, and what its statements do no
+  // question can follow: at level high it is refused like an imported function
+  if (SecurityRefusesForeignCode(t)) DbError(t, "安全度が高いため、ドライバを通した接続はできません。");
   std::string error;
   o.connection = DbModule(t, id).OpenDriver(connection, error);
   if (!o.connection) DbError(t, error);

@@ -5,6 +5,7 @@
 // document models, connection strings, record sets) lives in the core.
 // Texts are Shift-JIS; file names are native paths. Header only.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,11 +36,20 @@ class IDbConnection {
   virtual bool Execute(const std::string& sql, TDbResult& out, std::string& error) = 0;
 };
 
+// Asked about every file other than its own that a statement of an embedded
+// database would open (ATTACH, VACUUM INTO): its native name as the statement
+// gives it (a relative one counts from the working folder); true allows it. A statement naming a file the guard cannot be asked about (a
+// name computed by an expression, a "file:" URI) is refused outright.
+using TDbFileGuard = std::function<bool(const std::string& nativeFile)>;
+
 class IDbModule {
  public:
   virtual ~IDbModule() = default;
-  // An embedded database file (made when missing).
-  virtual std::unique_ptr<IDbConnection> OpenEmbedded(const std::string& nativeFile, std::string& error) = 0;
+  // An embedded database file (made when missing unless `readOnly`). Loading
+  // extensions, and setting the folders of temporary files, are refused; the
+  // other files go through `guard`.
+  virtual std::unique_ptr<IDbConnection> OpenEmbedded(const std::string& nativeFile, bool readOnly,
+                                                      TDbFileGuard guard, std::string& error) = 0;
   // A connection through the driver manager with the connection string.
   virtual std::unique_ptr<IDbConnection> OpenDriver(const std::string& connection, std::string& error) = 0;
   // Every file entry of a zip file by name. False with the reason when the

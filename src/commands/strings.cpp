@@ -25,9 +25,6 @@ namespace {
 
 using textops::CharText;
 
-// Texts longer than this are not built (the length of a value is a signed 32-bit count).
-constexpr uint64_t kMaxTextBytes = std::numeric_limits<int32_t>::max();
-
 const char* CommandName(int id);
 
 std::string Quoted(int id) { return std::string("\"") + CommandName(id) + "\""; }
@@ -61,10 +58,6 @@ std::string CutSource(TTamaBase& t, const std::string& arg, THashNodeRef& var) {
 // The remainder goes back to the variable unless it is それ itself.
 void WriteBack(TTamaBase& t, const THashNodeRef& var, std::string rest) {
   if (var && var.get() != &t.Sore()) var->SetValue(std::move(rest));
-}
-
-void CheckSize(uint64_t bytes) {
-  if (bytes > kMaxTextBytes) RaiseNumError(NumFault::kRange);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,13 +233,14 @@ void TanChikan(TTamaBase& t, int) {
 void Refrain(TTamaBase& t, int) {
   const int32_t n = PopIntegerRead(t, 0);
   const std::string s = t.PopArgValue();
-  if (n > 0) CheckSize(static_cast<uint64_t>(s.size()) * static_cast<uint64_t>(n));
   t.SetResultTagged(textops::Repeat(s, n), kTagString);
 }
 
 void Kakuho(TTamaBase& t, int) {
   const int32_t n = PopNumberRead(t);
   const std::string name = t.PopArgText();
+  // refused before the variable is made or anything allocated
+  if (n > 0) textops::CheckTextSize(static_cast<uint64_t>(n));
   THashNodeRef var = t.words.FindRef(name, false);
   if (!var) {
     var = std::make_shared<THashNode>(name, false, t.frames.FrameCount(), "");

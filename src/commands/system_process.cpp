@@ -12,6 +12,7 @@
 // $XDG_DATA_HOME, and the keys of HKEY_CLASSES_ROOT in the registry store so
 // that the registry commands and 関連付けを削除 see them.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <climits>
@@ -85,18 +86,25 @@ void OpenDetached(const std::string& what) {
 }
 
 // Waits for the child with the event loop running; events that arrive
-// meanwhile find the program busy.
+// meanwhile find the program busy. The loop also watches the child's process
+// descriptor, so the end of the child ends the wait at once and a loop whose
+// clock is virtual sleeps rather than spins.
 void WaitForChild(TTamaBase& t, pid_t pid) {
+  TEventLoop* loop = t.host.Loop();
+  const int pidfd = loop ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+  const TEventLoop::TWatchId watch = pidfd >= 0 ? loop->Watch(pidfd, TEventLoop::kReadable, [](unsigned) {}) : 0;
   while (!support::ProcessEnded(pid)) {
-    if (t.stopFlag || (t.host.Loop() && t.host.Loop()->QuitRequested())) {
+    if (t.stopFlag || (loop && loop->QuitRequested())) {
       support::KeepChild(pid);  // it goes on; it is reaped later
-      return;
+      break;
     }
-    if (t.host.Loop())
-      gui::WaitSeconds(t, 0.1L);
+    if (loop)
+      gui::WaitStep(t, 100);
     else
       usleep(100000);
   }
+  if (watch) loop->Unwatch(watch);
+  if (pidfd >= 0) ::close(pidfd);
 }
 
 }  // namespace
@@ -104,6 +112,8 @@ void WaitForChild(TTamaBase& t, pid_t pid) {
 void Kidou(TTamaBase& t, int) { StartProgram(t, t.PopArgValue()); }
 
 void StartProgram(TTamaBase& t, std::string x) {
+  // at level high nothing is started, not even a packed file taken out for it
+  if (SecurityRefusesForeignCode(t)) return;
   std::string packed = ExtractPackedFile(t, x);
   if (!packed.empty()) x = packed;
   const support::TCommandLine line = support::SplitCommandLine(x);
@@ -136,6 +146,7 @@ void StartProgram(TTamaBase& t, std::string x) {
 
 void KidouShiteMatsu(TTamaBase& t, int) {
   std::string x(TrimControl(t.PopArgValue()));
+  if (SecurityRefusesForeignCode(t)) return;
   std::string packed = ExtractPackedFile(t, x);
   if (!packed.empty()) x = packed;
   const support::TCommandLine line = support::SplitCommandLine(x);
@@ -156,6 +167,7 @@ void KidouShiteMatsu(TTamaBase& t, int) {
 
 void ExplorerDeHiraku(TTamaBase& t, int) {
   std::string x = t.PopArgValue();
+  if (SecurityRefusesForeignCode(t)) return;
   if (x.compare(0, 7, "http://") == 0 || x.compare(0, 8, "https://") == 0 ||
       x.find("mailto:") != std::string::npos) {
     OpenDetached(sjis::SjisToUtf8(x));

@@ -185,6 +185,11 @@ void LoadSecurityLevel(TTamaBase& t) {
   if (ReadIniValue(shared, programPath, "security", value)) t.securityLevel = SecurityLevelOfValue(value);
 }
 
+bool SecurityRefusesForeignCode(TTamaBase& t) {
+  if (t.securityLevel < 0) LoadSecurityLevel(t);
+  return t.securityLevel >= 2;
+}
+
 bool ReadIniValue(const std::string& nativeFile, std::string_view section, std::string_view key, std::string& value) {
   // sections and keys are compared by character: a program path may hold a
   // double-byte character whose second byte is "]"

@@ -55,6 +55,12 @@ inline void WarnSecurityIniSkipped(TTamaBase& t, std::string_view name) {
   WarnSecurityIniSkipped(t, std::vector<std::string>{std::string(name)});
 }
 
+// Starting other programs, opening documents with them and importing
+// functions of libraries run code that no question can follow. True (refused,
+// silently, like every question) at level high; levels low and mid allow them
+// without a question. The level is loaded as by AskSecurity.
+bool SecurityRefusesForeignCode(TTamaBase& t);
+
 // Sets the level from security.ini: the program folder's file with the
 // section named after the program file, else the run-time folder's file with
 // the whole program path as the section; mid when neither decides.

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -22,6 +26,7 @@
 #include <thread>
 
 #include "engine/event_loop.h"
+#include "frontend/normalize.h"
 #include "gui/debug.h"
 #include "sjis/convert.h"
 #include "support/fileops.h"
@@ -60,9 +65,12 @@ enum class TMode { kRun, kStepIn, kNext, kOut };
 struct TSession {
   int in = -1, out = -1;
   bool gone = false;  // the editor closed its side
+  bool refused = false;  // what came was not the protocol's
+  bool network = false;  // the channel is a connection of the port
   std::mutex writing;  // one message at a time (the output pump writes too)
   int seq = 1;
-  std::string buffer;  // bytes read and not yet a whole message
+  std::string buffer;  // bytes read; those before `consumed` are taken
+  size_t consumed = 0;
   std::deque<TValue> queue;
 
   // the program's standard output and error: pipes read by the pump
@@ -107,7 +115,20 @@ void SendLocked(TSession& s, TValue message) {
   message.Set("seq", s.seq++);
   const std::string body = message.Dump();
   const std::string bytes = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  support::WriteAll(s.out, bytes.data(), bytes.size());
+  if (!s.network) {
+    support::WriteAll(s.out, bytes.data(), bytes.size());
+    return;
+  }
+  // an editor that has closed its side ends the session, never the process
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = send(s.out, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      s.gone = true;
+      return;
+    }
+    at += static_cast<size_t>(n);
+  }
 }
 
 void Send(TSession& s, TValue message) {
@@ -175,33 +196,76 @@ void Pump(TSession* s) {
   }
 }
 
-// Takes whole messages out of the buffer into the queue.
-void Split(TSession& s) {
+// A message of the protocol: a header of "Content-Length: N" (and at most a
+// "Content-Type" line), an empty line, and N bytes of a JSON object. Anything
+// else (an HTTP request, a stream without a header end) is not a debugger.
+constexpr size_t kMaxHeader = 1024;
+constexpr size_t kMaxBody = 16u << 20;
+
+bool HeaderName(std::string_view line, std::string_view name, std::string_view& value) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != name[i]) return false;
+  }
+  value = line.substr(name.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return true;
+}
+
+// The body length a header gives, or -1 when it is not a debugger's header.
+long BodyLength(std::string_view header) {
+  long length = -1;
+  bool type = false;
+  while (!header.empty()) {
+    const size_t eol = header.find("\r\n");
+    const std::string_view line = header.substr(0, eol);
+    header = eol == std::string_view::npos ? std::string_view() : header.substr(eol + 2);
+    std::string_view value;
+    if (HeaderName(line, "content-length", value)) {
+      if (length >= 0 || value.empty() || value.size() > 9) return -1;
+      length = 0;
+      for (char c : value) {
+        if (c < '0' || c > '9') return -1;
+        length = length * 10 + (c - '0');
+      }
+    } else if (HeaderName(line, "content-type", value) && !type) {
+      type = true;
+    } else {
+      return -1;
+    }
+  }
+  return length >= 0 && static_cast<size_t>(length) <= kMaxBody ? length : -1;
+}
+
+// Takes whole messages out of the buffer into the queue. False when the
+// stream is not the protocol's (the channel is then given up).
+bool Split(TSession& s) {
   while (true) {
-    const size_t end = s.buffer.find("\r\n\r\n");
-    if (end == std::string::npos) return;
-    long length = -1;
-    size_t at = 0;
-    while (at < end) {
-      size_t eol = s.buffer.find("\r\n", at);
-      if (eol == std::string::npos || eol > end) eol = end;
-      const std::string line = s.buffer.substr(at, eol - at);
-      const std::string key = "Content-Length:";
-      if (line.compare(0, key.size(), key) == 0) length = std::strtol(line.c_str() + key.size(), nullptr, 10);
-      at = eol + 2;
-    }
-    if (length < 0 || length > (64L << 20)) {
-      // not a message the protocol knows: the header is dropped
-      s.buffer.erase(0, end + 4);
-      continue;
-    }
-    if (s.buffer.size() < end + 4 + static_cast<size_t>(length)) return;
+    const std::string_view rest = std::string_view(s.buffer).substr(s.consumed);
+    // the header end is looked for in the bytes a header may have, never further
+    const size_t end = rest.substr(0, kMaxHeader + 4).find("\r\n\r\n");
+    if (end == std::string_view::npos) return rest.size() < kMaxHeader + 4;
+    const long length = BodyLength(rest.substr(0, end));
+    if (length < 0) return false;
+    if (rest.size() < end + 4 + static_cast<size_t>(length)) return true;
     TValue message;
     std::string error;
-    if (json::Parse(std::string_view(s.buffer).substr(end + 4, static_cast<size_t>(length)), message, error) &&
-        message.type() == TValue::kObject)
-      s.queue.push_back(std::move(message));
-    s.buffer.erase(0, end + 4 + static_cast<size_t>(length));
+    if (!json::Parse(rest.substr(end + 4, static_cast<size_t>(length)), message, error) ||
+        message.type() != TValue::kObject || message["type"].AsString().empty())
+      return false;
+    s.queue.push_back(std::move(message));
+    s.consumed += end + 4 + static_cast<size_t>(length);
+    // taken bytes go at once when nothing follows, else once they are the larger part
+    if (s.consumed == s.buffer.size()) {
+      s.buffer.clear();
+      s.consumed = 0;
+    } else if (s.consumed > s.buffer.size() / 2) {
+      s.buffer.erase(0, s.consumed);
+      s.consumed = 0;
+    }
   }
 }
 
@@ -222,7 +286,11 @@ bool ReadInput(TSession& s, int timeoutMs) {
     return false;
   }
   s.buffer.append(buf, static_cast<size_t>(n));
-  Split(s);
+  if (!Split(s)) {
+    // not a debugger: nothing more is read from it
+    s.gone = true;
+    s.refused = true;
+  }
   return true;
 }
 
@@ -413,7 +481,18 @@ bool Evaluate(TSession& s, const std::string& utf8, std::string& result) {
     return false;
   }
   TTamaBase& t = *s.t;
-  const std::string text = sjis::Utf8ToSjisLossy(utf8);
+  // the expression as a line of the program reads it: its literals (「」,
+  // 『』, quotes) and full-width forms as the normaliser leaves them
+  std::string text = sjis::Utf8ToSjisLossy(utf8);
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  try {
+    frontend::NormalizeSource(text);
+  } catch (const frontend::TNormalizeError& e) {
+    result = U(e.what());
+    return false;
+  }
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == 0)) text.pop_back();
   const std::string log = t.errorLog.Text();
   const bool wasInHook = s.inHook;
   s.inHook = true;
@@ -627,6 +706,102 @@ void Served() {
   }
 }
 
+// The user of the other end of a loopback TCP connection, asked of the
+// kernel's socket diagnostics: that end is the socket whose local address is
+// our peer's and whose remote address is ours. -1 when it cannot be told.
+long PeerUid(int conn) {
+  sockaddr_in local{}, peer{};
+  socklen_t llen = sizeof local, plen = sizeof peer;
+  if (getsockname(conn, reinterpret_cast<sockaddr*>(&local), &llen) != 0 ||
+      getpeername(conn, reinterpret_cast<sockaddr*>(&peer), &plen) != 0 || local.sin_family != AF_INET ||
+      peer.sin_family != AF_INET)
+    return -1;
+  const int nl = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (nl < 0) return -1;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } ask{};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST;
+  ask.header.nlmsg_seq = 1;
+  ask.request.sdiag_family = AF_INET;
+  ask.request.sdiag_protocol = IPPROTO_TCP;
+  ask.request.idiag_states = ~0u;
+  ask.request.id.idiag_sport = peer.sin_port;
+  ask.request.id.idiag_dport = local.sin_port;
+  ask.request.id.idiag_src[0] = peer.sin_addr.s_addr;
+  ask.request.id.idiag_dst[0] = local.sin_addr.s_addr;
+  ask.request.id.idiag_cookie[0] = ask.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  long uid = -1;
+  if (sendto(nl, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) == sizeof ask) {
+    pollfd p = {nl, POLLIN, 0};
+    alignas(nlmsghdr) char answer[8192];
+    const ssize_t n = poll(&p, 1, 2000) == 1 ? recv(nl, answer, sizeof answer, 0) : -1;
+    int left = static_cast<int>(n);
+    for (auto* h = reinterpret_cast<nlmsghdr*>(answer); n > 0 && NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+      if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) break;
+      const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+      if (m->id.idiag_sport == peer.sin_port && m->id.idiag_dport == local.sin_port &&
+          m->id.idiag_src[0] == peer.sin_addr.s_addr && m->id.idiag_dst[0] == local.sin_addr.s_addr) {
+        uid = m->idiag_uid;
+        break;
+      }
+    }
+  }
+  close(nl);
+  return uid;
+}
+
+// Takes a connection for the session on the listening socket: one of this
+// user whose first message is the protocol's, within kFirstMessageMs. Other
+// connections are closed and the next is waited for.
+constexpr int kFirstMessageMs = 10000;
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+int AcceptEditor(int listener, TSession& s, std::string& error) {
+  for (;;) {
+    int conn;
+    do conn = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    while (conn < 0 && errno == EINTR);
+    if (conn < 0) {
+      error = std::strerror(errno);
+      return -1;
+    }
+    const long uid = PeerUid(conn);
+    if (uid != static_cast<long>(geteuid())) {
+      std::fprintf(stderr, "tamakazu: debug adapter: refused a connection of %s\n",
+                   uid < 0 ? "an unknown user" : ("user " + std::to_string(uid)).c_str());
+      close(conn);
+      continue;
+    }
+    s.in = s.out = conn;
+    s.gone = s.refused = false;
+    s.buffer.clear();
+    s.consumed = 0;
+    s.queue.clear();
+    // every wait bounded: the first message comes whole within the time or the connection goes
+    const int64_t deadline = NowMs() + kFirstMessageMs;
+    while (s.queue.empty() && !s.gone) {
+      const int64_t left = deadline - NowMs();
+      if (left <= 0 || !ReadInput(s, static_cast<int>(left))) break;
+    }
+    if (!s.queue.empty() && !s.refused) return conn;
+    std::fprintf(stderr, "tamakazu: debug adapter: refused a connection that %s\n",
+                 s.refused ? "does not speak the protocol" : "sent no message");
+    close(conn);
+    s.in = s.out = -1;
+  }
+}
+
 }  // namespace
 
 bool Open(int port, std::string& error) {
@@ -678,7 +853,7 @@ bool Open(int port, std::string& error) {
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 1) != 0 ||
+    if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 4) != 0 ||
         getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
       error = "port " + std::to_string(port) + ": " + std::strerror(errno);
       close(listener);
@@ -686,16 +861,10 @@ bool Open(int port, std::string& error) {
     }
     std::fprintf(stderr, "tamakazu: debug adapter listening on 127.0.0.1:%d\n", ntohs(addr.sin_port));
     std::fflush(stderr);
-    int conn;
-    do conn = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    while (conn < 0 && errno == EINTR);
+    s->network = true;
+    const int conn = AcceptEditor(listener, *s, error);
     close(listener);
-    if (conn < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    s->in = conn;
-    s->out = conn;
+    if (conn < 0) return false;
   }
   gSession = std::move(s);
   return true;

@@ -6,6 +6,7 @@
 #include "gui/debug.h"
 #include "gui/dialogs.h"
 #include "gui/model.h"
+#include "gui/request_server.h"
 #include "support/ipc.h"
 #include "support/textops.h"
 
@@ -18,10 +19,12 @@ constexpr char kTopic[] = "command";
 struct TLinkServer {
   int fd = -1;
   std::string service;
-  TEventLoop::TWatchId watch = 0;
-  TEventLoop* loop = nullptr;
-  // the loop may be gone at the end of the process: only the socket is closed then
-  ~TLinkServer() { ipc::StopListening(fd, service); }
+  std::unique_ptr<TRequestServer> server;
+  // the loop may be gone at the end of the process: only the sockets are closed then
+  ~TLinkServer() {
+    server.reset();
+    ipc::StopListening(fd, service);
+  }
 };
 
 // one server a process: the run's event loop serves it
@@ -38,9 +41,7 @@ std::string Stripped(std::string_view s) {
 
 bool ProgramLoaded(TTamaBase& t) { return !t.sourceText.empty(); }
 
-void Served(TTamaBase& t, int listenFd) {
-  ipc::TRequest request;
-  if (!ipc::Accept(listenFd, request)) return;
+void Served(TTamaBase& t, ipc::TRequest& request) {
   // the transaction is acknowledged once the request has run
   if (request.topic == kTopic) {
     EditorRequest(t, request.data);
@@ -64,15 +65,14 @@ bool StartEditorLink(TTamaBase& t, const std::string& service, std::string& erro
   auto server = std::make_unique<TLinkServer>();
   server->fd = fd;
   server->service = service;
-  server->loop = loop;
   TTamaBase* tp = &t;
-  server->watch = loop->WatchBackground(fd, TEventLoop::kReadable, [tp, fd](unsigned) { Served(*tp, fd); });
+  server->server = std::make_unique<TRequestServer>(*loop, fd, true, [tp](ipc::TRequest& r) { Served(*tp, r); });
   gServer = std::move(server);
   return true;
 }
 
 void StopEditorLink(TTamaBase&) {
-  if (gServer && gServer->loop && gServer->watch) gServer->loop->Unwatch(gServer->watch);
+  if (gServer && gServer->server) gServer->server->Detach();
   gServer.reset();
 }
 

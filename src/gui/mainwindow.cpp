@@ -149,12 +149,12 @@ void DisplayText(TTamaBase& t, std::string_view text) {
   TObjNode& main = MainNode(t);
   const TFont font = DrawingFont(t);
   const int height = g.view->TextHeight(font);
-  const int advance = static_cast<int>(std::trunc(1.2L * height));
+  const int advance = ClampInt(static_cast<int64_t>(std::trunc(1.2L * height)));
   for (std::string& line : DisplayLines(t, text)) {
-    const int x = g.centering ? (main.w - g.view->TextWidth(font, line)) / 2 : t.textX;
+    const int x = g.centering ? ClampInt((int64_t{main.w} - g.view->TextWidth(font, line)) / 2) : t.textX;
     const int y = t.textY;
     // what falls outside the picture layer leaves nothing to draw later
-    if (!line.empty() && y < main.h && y + height > 0 && x < main.w)
+    if (!line.empty() && y < main.h && int64_t{y} + height > 0 && x < main.w)
       g.drawnText.push_back({x, y, std::move(line), font});
     t.textY = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + advance, INT32_MAX));
   }
@@ -204,6 +204,19 @@ void WaitSeconds(TTamaBase& t, long double seconds) {
     const int64_t now = loop->Now();
     loop->WaitUntil(end - now > kStepMs ? now + kStepMs : end);
   }
+}
+
+void WaitStep(TTamaBase& t, int64_t ms) {
+  TEventLoop* loop = t.host.Loop();
+  if (!loop) return;
+  TGuiState& g = Gui(t);
+  auto stopped = [&] { return t.stopFlag || loop->QuitRequested(); };
+  if (g.waitHook) g.waitHook(t);
+  if (TScript* script = ScriptOf(t))
+    while (!stopped() && script->DeliverNext(t, true)) {
+    }
+  if (stopped()) return;
+  loop->WaitUntil(loop->Now() + ms);
 }
 
 void SetProgramTimer(TTamaBase& t, long double seconds, std::string_view label) {
@@ -384,15 +397,15 @@ void BringToFront(TTamaBase& t, TObjNode& node, bool front) {
 void CentreObject(TTamaBase& t, TObjNode& node) {
   TGuiState& g = Gui(t);
   if (node.kind == kForm) {
-    node.x = (g.view->ScreenWidth() - node.w) / 2;
-    node.y = (g.view->ScreenHeight() - node.h) / 2;
+    node.x = ClampInt((int64_t{g.view->ScreenWidth()} - node.w) / 2);
+    node.y = ClampInt((int64_t{g.view->ScreenHeight()} - node.h) / 2);
     Changed(t, node);
     return;
   }
   const TObjNode* parent = g.Find(node.parent);
   if (!parent || (parent->kind != kPanel && parent->kind != kForm)) return;
-  node.x = (parent->w - node.w) / 2;
-  node.y = (parent->h - node.h) / 2;
+  node.x = ClampInt((int64_t{parent->w} - node.w) / 2);
+  node.y = ClampInt((int64_t{parent->h} - node.h) / 2);
   Changed(t, node);
 }
 

@@ -47,6 +47,10 @@ int64_t MainBackground(TTamaBase& t);
 // 100 ms, ending early when the run stops); events that arrive meanwhile
 // find the program busy and run after it returns.
 void WaitSeconds(TTamaBase& t, long double seconds);
+// One step of a wait of a command (for the network, a child process): the
+// user's events of this pump, which find the program busy, then the loop
+// until something ran or `ms` passed.
+void WaitStep(TTamaBase& t, int64_t ms);
 
 // タイマー設定 (the label name as written, then the seconds): an empty name
 // switches the timer off and forgets its label; otherwise the name must be a

@@ -76,10 +76,10 @@ bool SlotConnected(int kind, int slot) {
   return slot == kSlotEvent || (kKinds[kind].connected & S(slot));
 }
 
-int PixelSize(int points) { return static_cast<int>(std::trunc(points * 96.0 / 72.0 + 0.5)); }
+int PixelSize(int points) { return ClampInt(static_cast<int64_t>(std::trunc(points * 96.0 / 72.0 + 0.5))); }
 
 int TextWidth(std::string_view text, int pixelSize) {
-  int width = 0;
+  int64_t width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (sjis::IsLead(text[i]) && i + 1 < text.size()) {
       width += pixelSize;
@@ -88,7 +88,7 @@ int TextWidth(std::string_view text, int pixelSize) {
       width += pixelSize / 2;
     }
   }
-  return width;
+  return ClampInt(width);
 }
 
 TGuiState::TGuiState() : view(std::make_unique<TView>()) {}

@@ -215,10 +215,16 @@ struct TObjNode {
   void* widget = nullptr;
 };
 
+// Positions and sizes are ints that a program may set to any 32-bit value:
+// sums and differences of them are computed wide and held to the int range.
+inline int ClampInt(int64_t v) {
+  return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+
 // The fixed text metrics both modes use, so that a program reads the same
 // numbers with and without a window: pixel size p = trunc(points x 96 / 72 +
 // 0.5); a single-byte character is p div 2 wide, a double-byte one p; every
-// text is p high.
+// text is p high. Both are held to the int range.
 int PixelSize(int points);
 int TextWidth(std::string_view text, int pixelSize);
 

@@ -342,19 +342,19 @@ void CreateObject(TTamaBase& t, std::string_view position, bool positionOmitted,
   if (kind == kLabel) FitLabel(t, node);
   if (kind == kButton) {
     // wide enough for the caption, and never narrower than a "W" per byte of it
-    node.w = std::max(node.w, g.view->TextWidth(font, caption) + 10);
-    node.w = std::max(node.w, TextWidth("W", 12) * static_cast<int>(caption.size()));
+    node.w = std::max(node.w, ClampInt(int64_t{g.view->TextWidth(font, caption)} + 10));
+    node.w = std::max(node.w, ClampInt(int64_t{TextWidth("W", 12)} * static_cast<int64_t>(caption.size())));
   }
   if (kind == kForm) {
     node.parent = -1;
-    node.x = (g.view->ScreenWidth() - node.w) / 2;
-    node.y = (g.view->ScreenHeight() - node.h) / 2;
+    node.x = ClampInt((int64_t{g.view->ScreenWidth()} - node.w) / 2);
+    node.y = ClampInt((int64_t{g.view->ScreenHeight()} - node.h) / 2);
     t.textY = at.y;
   } else {
     node.parent = 0;
-    node.x = g.centering ? (g.Main().w - node.w) / 2 : at.x;
+    node.x = g.centering ? ClampInt((int64_t{g.Main().w} - node.w) / 2) : at.x;
     node.y = at.y;
-    t.textY = at.y + node.h + Spacing(t);
+    t.textY = ClampInt(int64_t{at.y} + node.h + Spacing(t));
     AddChild(g, 0, node.number);
   }
   node.visible = true;

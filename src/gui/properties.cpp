@@ -208,7 +208,7 @@ void FitLabel(TTamaBase& t, TObjNode& node) {
     widest = std::max(widest, view.TextWidth(node.font, line));
   });
   node.w = widest;
-  node.h = std::max(lines, 1) * view.TextHeight(node.font);
+  node.h = ClampInt(int64_t{std::max(lines, 1)} * view.TextHeight(node.font));
 }
 
 // Centres the object horizontally in its container: a container object's
@@ -219,7 +219,7 @@ void Recentre(TTamaBase& t, TObjNode& node) {
   if (!g.centering) return;
   TObjNode* parent = node.kind == kForm ? nullptr : g.Find(node.parent);
   int reference = parent ? parent->w : g.view->ScreenWidth();
-  node.x = static_cast<int>((reference - node.w) * 0.5);
+  node.x = ClampInt(static_cast<int64_t>((static_cast<int64_t>(reference) - node.w) * 0.5));
 }
 
 // A window's client size changed: its picture layer follows, then 変更した時.
@@ -264,7 +264,7 @@ void WriteHeight(TTamaBase& t, TObjNode& node, int h) {
   node.h = h;
   node.sizeSet = true;
   t.textX = node.x;
-  t.textY = node.y + node.h + Spacing(t);
+  t.textY = ClampInt(int64_t{node.y} + node.h + Spacing(t));
   Changed(t, node);
 }
 
@@ -283,15 +283,15 @@ void WriteSize(TTamaBase& t, TObjNode& node, std::string_view value) {
   node.x = r.x1;
   node.y = r.y1;
   if (node.kind == kForm) {
-    FormResized(t, node, r.x2 - r.x1, r.y2 - r.y1);
+    FormResized(t, node, ClampInt(int64_t{r.x2} - r.x1), ClampInt(int64_t{r.y2} - r.y1));
     return;
   }
-  node.w = r.x2 - r.x1;
-  node.h = r.y2 - r.y1;
+  node.w = ClampInt(int64_t{r.x2} - r.x1);
+  node.h = ClampInt(int64_t{r.y2} - r.y1);
   node.sizeSet = true;
   Recentre(t, node);
   t.textX = r.x1;
-  t.textY = r.y2 + Spacing(t);
+  t.textY = ClampInt(int64_t{r.y2} + Spacing(t));
   Changed(t, node);
 }
 
@@ -824,7 +824,8 @@ TValue ReadProperty(TTamaBase& t, TObjNode& node, int property) {
     case kPropSize: {
       if (menu) break;
       char buf[96];
-      std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", node.x, node.y, node.x + node.w, node.y + node.h);
+      std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", node.x, node.y, ClampInt(int64_t{node.x} + node.w),
+                    ClampInt(int64_t{node.y} + node.h));
       return Text(buf);
     }
     case kPropName: return Untagged(name);
@@ -852,10 +853,10 @@ TValue ReadProperty(TTamaBase& t, TObjNode& node, int property) {
     case kPropUrl: return Text(kind == kBrowser ? node.url : std::string());
     case kPropRight:
       if (menu) break;
-      return Text(PointText(node.x + node.w + Spacing(t), node.y));
+      return Text(PointText(ClampInt(int64_t{node.x} + node.w + Spacing(t)), node.y));
     case kPropBelow:
       if (menu) break;
-      return Text(PointText(node.x, node.y + node.h + Spacing(t)));
+      return Text(PointText(node.x, ClampInt(int64_t{node.y} + node.h + Spacing(t))));
     case kPropStyle: return Number(kind == kForm ? node.style : 0);
     case kPropPosition:
       if (menu) break;

@@ -8,6 +8,7 @@
 #include "sjis/lcmap.h"
 #include "sjis/sjis.h"
 #include "support/number.h"
+#include "support/textops.h"
 
 namespace tama::gui {
 
@@ -235,6 +236,7 @@ std::string ExpandTabs(std::string_view text, int tabWidth) {
       column += 2;
     } else if (c == '\t') {
       int n = tabWidth - column % tabWidth;
+      textops::CheckTextSize(out.size() + static_cast<uint64_t>(n));
       out.append(static_cast<size_t>(n), ' ');
       column += n;
     } else if (c == '\r' || c == '\n') {

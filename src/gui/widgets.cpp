@@ -708,7 +708,7 @@ std::string RichTextFile(const TObjNode& node) {
   int start = 0;
   for (const TTextRun& r : runs) {
     const TFont& f = r.font;
-    out += "\\f" + std::to_string(indexOf(fonts, f.name)) + "\\fs" + std::to_string(f.size * 2) + "\\cf" +
+    out += "\\f" + std::to_string(indexOf(fonts, f.name)) + "\\fs" + std::to_string(int64_t{f.size} * 2) + "\\cf" +
            std::to_string(indexOf(colours, f.color) + 1);
     out += f.bold ? "\\b" : "\\b0";
     out += f.italic ? "\\i" : "\\i0";

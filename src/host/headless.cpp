@@ -239,8 +239,12 @@ bool THeadlessLoop::WaitUntil(int64_t deadline) {
     if (wait < 0) wait = -1;
     if (wait > INT_MAX) wait = INT_MAX;
     if (virtual_) {
-      // time passes at once unless a descriptor is ready
-      if (!watches_.empty() && PollWatches(wait < 0 ? -1 : 0)) return true;
+      // time passes at once unless a descriptor is ready; but descriptors are
+      // real: while one is watched (not only in the background), the wait
+      // sleeps in poll(2) as long as it would on the real clock, so that a
+      // wait for the network or a child process never spins
+      const bool real = watches_.size() > backgroundWatches_.size();
+      if (!watches_.empty() && PollWatches(wait < 0 ? -1 : real ? static_cast<int>(wait) : 0)) return true;
       if (wait > 0) virtualNow_ = now + wait;
       continue;
     }

@@ -20,7 +20,8 @@ void WriteText(std::FILE* f, std::string_view sjis);
 
 // The event loop without a window: poll(2) on the watched descriptors, with
 // the time-out of the next timer, on the monotonic clock. With the virtual
-// clock (for tests), waiting for a timer moves the clock to it at once.
+// clock (for tests and the fuzz driver), waiting for a timer moves the clock
+// to it at once, unless a descriptor is watched: then the wait is real.
 class THeadlessLoop : public TEventLoop {
  public:
   enum class TClock { kReal, kVirtual };

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/files_state.h"
+#include "engine/modules.h"
 #include "engine/tama.h"
 #include "sjis/convert.h"
 #include "support/fmix.h"
@@ -83,8 +84,15 @@ std::string ResourceEntryName(const std::string& nativePath) {
   return name;
 }
 
+std::vector<TModuleFile> ModulesToPack() {
+  std::vector<TModuleFile> files;
+  for (const TModuleInfo& m : KnownModules())
+    if (std::string path = ModuleFileFor(m.name); !path.empty()) files.push_back({std::string(m.name), std::move(path)});
+  return files;
+}
+
 std::string PackProgram(const std::string& runtimeExe, const std::string& programText, const std::string& output,
-                        const std::vector<std::string>& resources) {
+                        const std::vector<std::string>& resources, const std::vector<TModuleFile>& modules) {
   std::string runtime;
   if (!ReadBytes(runtimeExe, runtime)) return "cannot read the run-time " + runtimeExe;
   // a run-time that carries a program itself passes on only its own image
@@ -95,7 +103,14 @@ std::string PackProgram(const std::string& runtimeExe, const std::string& progra
   for (const std::string& r : resources) {
     support::TFileMixItem item;
     item.name = ResourceEntryName(r);
+    if (IsPackedModuleEntry(item.name)) return r + ": a name kept for the run-time's modules";
     if (!ReadBytes(r, item.bytes)) return "cannot read " + r;
+    items.push_back(std::move(item));
+  }
+  for (const TModuleFile& m : modules) {
+    support::TFileMixItem item;
+    item.name = PackedModuleEntry(m.name);
+    if (!ReadBytes(m.path, item.bytes)) return "cannot read " + m.path;
     items.push_back(std::move(item));
   }
   std::string container;

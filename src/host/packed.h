@@ -26,12 +26,24 @@ bool OpenResource(TTamaBase& tama, const std::string& path);
 // written, without a leading "./", with "\" between folders (Shift-JIS).
 std::string ResourceEntryName(const std::string& nativePath);
 
+// A module to pack: its name ("qt") and its file.
+struct TModuleFile {
+  std::string name;
+  std::string path;
+};
+// The modules this run-time loads, each file found as the loader finds it:
+// every module it has, so that a packed program runs wherever the libraries
+// they use are installed, whatever its commands and included files need.
+std::vector<TModuleFile> ModulesToPack();
+
 // Writes `output`: a copy of the run-time executable, then a container with
-// the program text (entry TAMAKAZU.TMK, enciphered) and the resource files
-// (stored plain), then the trailer that marks the container. The output
-// appears only once it is complete, with mode 0755. Returns an error
-// message (UTF-8), empty on success.
+// the program text (entry TAMAKAZU.TMK, enciphered), the resource files and
+// the modules (entries "<MODULES>\LIBTAMAKAZU-NAME.SO"; both stored plain),
+// then the trailer that marks the container. A resource whose entry name
+// would be a module's is refused. The output appears only once it is
+// complete, with mode 0755. Returns an error message (UTF-8), empty on
+// success.
 std::string PackProgram(const std::string& runtimeExe, const std::string& programText, const std::string& output,
-                        const std::vector<std::string>& resources);
+                        const std::vector<std::string>& resources, const std::vector<TModuleFile>& modules = {});
 
 }  // namespace tama::host

@@ -114,7 +114,7 @@ int Pack(const std::string& self, const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s(%d): a character has no Shift-JIS form\n", program.c_str(), badLine);
     return 1;
   }
-  std::string error = PackProgram(self, JoinLinesCrLf(text), output, resources);
+  std::string error = PackProgram(self, JoinLinesCrLf(text), output, resources, ModulesToPack());
   if (!error.empty()) {
     std::fprintf(stderr, "tamakazu: %s\n", error.c_str());
     return 1;

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -223,6 +224,55 @@ bool Accept(int listenFd, TRequest& request) {
     return false;
   }
   return true;
+}
+
+int AcceptPeer(int listenFd) {
+  int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return -1;
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+namespace {
+
+// The length of the frame at `at`, or -1 while its four bytes have not all come.
+int64_t FrameLength(const std::string& b, size_t at) {
+  if (b.size() < at + 4) return -1;
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+  return (int64_t{p[0]} << 24) | (int64_t{p[1]} << 16) | (int64_t{p[2]} << 8) | p[3];
+}
+
+}  // namespace
+
+TRequestReader::TState TRequestReader::Read(int fd, TRequest& request) {
+  char piece[65536];
+  for (;;) {
+    // the bytes a whole request needs, as far as its frames' lengths are known
+    const int64_t topic = FrameLength(buffer_, 0);
+    if (topic > kMaxFrame) return kBad;
+    const int64_t data = topic < 0 ? -1 : FrameLength(buffer_, 4 + static_cast<size_t>(topic));
+    if (data > kMaxFrame) return kBad;
+    if (data >= 0 && buffer_.size() >= static_cast<size_t>(8 + topic + data)) {
+      request.fd = fd;
+      request.topic = buffer_.substr(4, static_cast<size_t>(topic));
+      request.data = buffer_.substr(8 + static_cast<size_t>(topic), static_cast<size_t>(data));
+      buffer_.clear();
+      return kDone;
+    }
+    // never more than the request: what follows it is not read
+    size_t want = sizeof piece;
+    if (data >= 0) want = std::min(want, static_cast<size_t>(8 + topic + data) - buffer_.size());
+    const ssize_t n = read(fd, piece, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kMore;
+    if (n <= 0) return kBad;
+    buffer_.append(piece, static_cast<size_t>(n));
+  }
 }
 
 void Reply(TRequest& request, bool ack) {

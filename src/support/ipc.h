@@ -32,6 +32,24 @@ struct TRequest {
 bool Accept(int listenFd, TRequest& request);
 void Reply(TRequest& request, bool ack);
 
+// The same without waiting, for a server on an event loop: a connection of
+// this user taken from the server socket, made non-blocking (-1 when there
+// is none or the peer is another user: that connection is closed), and its
+// request read piece by piece as the bytes come, so a peer that sends slowly
+// never holds the server.
+int AcceptPeer(int listenFd);
+class TRequestReader {
+ public:
+  enum TState { kMore, kDone, kBad };
+  // Reads what the connection has now. kDone: `request` holds the topic and
+  // the data (its fd is the connection, to be answered with Reply); kBad:
+  // the peer went early or sent a malformed frame.
+  TState Read(int fd, TRequest& request);
+
+ private:
+  std::string buffer_;
+};
+
 // Sends a request to a service and waits for its acknowledgement (up to
 // timeoutMs; a negative time-out does not wait: 1 once the request is sent).
 // 1 or 0 as the server answered, -1 when no server answered (the reason in

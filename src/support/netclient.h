@@ -17,7 +17,14 @@ namespace tama::net {
 struct TTransferControl {
   std::atomic<bool> abort{false};         // set by the stop button: the request ends as soon as it can
   std::atomic<int64_t> done{0}, total{0};  // bytes moved and expected (0: unknown)
-  long idleSeconds = 300;                  // a transfer that moves nothing this long fails
+  // A transfer slower than minSpeed bytes a second for idleSeconds on end
+  // fails, and so does one that takes longer than deadlineSeconds (0: no
+  // deadline). A body kept in memory (reply.body) holds at most maxBody
+  // bytes: more fails the request (reply.tooLarge).
+  long idleSeconds = 300;
+  long minSpeed = 1024;
+  long deadlineSeconds = 0;
+  uint64_t maxBody = 0x7FFFFFFE;
 };
 
 enum class TOutcome { kOk, kConnect, kFailed, kAborted };
@@ -25,6 +32,7 @@ enum class TOutcome { kOk, kConnect, kFailed, kAborted };
 struct TReply {
   TOutcome outcome = TOutcome::kOk;
   std::string error;      // the client's text of the failure
+  bool tooLarge = false;  // the body in memory would have passed its bound
   long status = 0;        // the protocol's response code
   std::string body;       // the response body (when no descriptor took it)
   std::string entryPath;  // FTP: the folder the login leads to

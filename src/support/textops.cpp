@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "sjis/sjis.h"
 #include "support/csvdb.h"
 #include "support/lines.h"
 
 namespace tama::textops {
+
+void CheckTextSize(uint64_t bytes) {
+  if (bytes > kMaxTextBytes) throw std::length_error(kMsgTextTooLong);
+}
 
 namespace {
 
@@ -264,6 +269,10 @@ std::string ReplaceNth(std::string_view s, std::string_view from, int64_t n, std
 std::string Repeat(std::string_view s, int64_t n) {
   std::string out;
   if (n <= 0 || s.empty()) return out;
+  // each copy is a byte at least; past that both factors are below 2^31 and
+  // their product does not wrap
+  CheckTextSize(static_cast<uint64_t>(n));
+  CheckTextSize(s.size() * static_cast<uint64_t>(n));
   out.reserve(s.size() * static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) out.append(s);
   return out;
@@ -314,6 +323,7 @@ std::string DropOkurigana(std::string_view s) {
 std::string PadLeft(std::string_view s, int64_t width, char fill) {
   std::string out;
   if (width > static_cast<int64_t>(s.size())) {
+    CheckTextSize(static_cast<uint64_t>(width));
     out.reserve(static_cast<size_t>(width));
     out.assign(static_cast<size_t>(width) - s.size(), fill);
   }

@@ -17,6 +17,16 @@ namespace tama::textops {
 
 inline constexpr size_t npos = std::string_view::npos;
 
+// The longest text of the language: its length and the zero byte after it
+// fit a signed 32-bit count, so every text stays under 2 GiB.
+inline constexpr uint64_t kMaxTextBytes = 0x7FFFFFFE;
+// The error of a text that would pass it.
+inline constexpr char kMsgTextTooLong[] = "文字列が長すぎます。2GB以上の文字列は扱えません。";
+// Throws std::length_error with that message when a text of `bytes` bytes
+// would pass the limit: commands that take a count or a size call it before
+// they allocate anything.
+void CheckTextSize(uint64_t bytes);
+
 // The part of a value that the character operations walk: the bytes before
 // the first zero byte.
 std::string_view CharText(std::string_view s);
@@ -89,7 +99,8 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
 // Only the n-th non-overlapping occurrence replaced; n below 1 or fewer
 // occurrences: unchanged. An empty search text occurs at the very start.
 std::string ReplaceNth(std::string_view s, std::string_view from, int64_t n, std::string_view to);
-// The text n times ("" for n <= 0). The caller bounds the size.
+// The text n times ("" for n <= 0); a result past the text limit is refused
+// before anything is allocated.
 std::string Repeat(std::string_view s, int64_t n);
 // Bytes <= 0x20 removed from both ends, then leading and trailing runs of the
 // ideographic space, space, tab, CR and LF (walked by characters).
@@ -97,7 +108,8 @@ std::string_view TrimBlanks(std::string_view s);
 // Each run of hiragana after a double-byte non-hiragana character dropped;
 // the text itself when nothing would remain.
 std::string DropOkurigana(std::string_view s);
-// `fill` bytes put in front until the text is `width` bytes long.
+// `fill` bytes put in front until the text is `width` bytes long (a width
+// past the text limit is refused before anything is allocated).
 std::string PadLeft(std::string_view s, int64_t width, char fill);
 
 // ---- formatting and bytes

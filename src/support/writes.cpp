@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -35,22 +36,35 @@ void ForEachComponent(std::string_view path, F&& f) {
   }
 }
 
-// The name of the temporary file for `name`: a dot, the name (cut so that the
-// whole stays within the file system's limit of 255 bytes), the mark and 8
-// random letters.
+}  // namespace
+
+std::string PartPrefix(std::string_view name) {
+  // FNV-1a of the name: a name may be too long to be repeated in another
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string(kPartMark) + hex + "-";
+}
+
+namespace {
+
+constexpr size_t kPartRandom = 6;
+
+// The name of a temporary file for `name`: its prefix and random letters.
 std::string PartName(std::string_view name) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char random[8];
+  unsigned char random[kPartRandom];
   if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     // no entropy yet: the time and the process tell names apart well enough,
     // since the file is made exclusively anyway
     const uint64_t x = static_cast<uint64_t>(time(nullptr)) * 1000003u + static_cast<uint64_t>(getpid());
     for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(x >> (i * 5));
   }
-  const size_t room = 255 - 1 - kPartMark.size() - sizeof random;
-  std::string out = ".";
-  out.append(name.substr(0, std::min(name.size(), room)));
-  out += kPartMark;
+  std::string out = PartPrefix(name);
   for (unsigned char r : random) out += kLetters[r % (sizeof kLetters - 1)];
   return out;
 }
@@ -232,16 +246,22 @@ bool TReplaceFile::OpenIn(const TFolder& folder, std::string_view name) {
     std::string temp = PartName(name);
     // 0666 less the umask: the mode a new file gets
     fd_ = openat(dir_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
+    if (fd_ < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    // held while it is written, so RemoveStaleParts leaves it alone; when the
+    // cleaning of another writer took it before the lock, it is made again
+    struct stat held, now;
+    if (flock(fd_, LOCK_EX) == 0 && fstat(fd_, &held) == 0 &&
+        fstatat(dir_, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == held.st_dev &&
+        now.st_ino == held.st_ino) {
       temp_ = std::move(temp);
-      // the mode the mask left of 0666: what SetMode's bits are masked with
-      struct stat st;
-      if (fstat(fd_, &st) == 0) created_ = st.st_mode & 0666;
-      // held while it is written: RemoveStaleParts leaves it alone
-      flock(fd_, LOCK_EX | LOCK_NB);
+      created_ = held.st_mode & 0666;  // what the mask left of 0666: SetMode's bits are masked with it
       return true;
     }
-    if (errno != EEXIST) break;
+    close(fd_);
+    fd_ = -1;
   }
   const int e = errno;
   Drop();
@@ -270,19 +290,17 @@ bool TReplaceFile::Commit(bool replace) {
     if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)fchown(fd_, old.st_uid, old.st_gid);
     ok = fchmod(fd_, old.st_mode & 07777) == 0;
   }
-  // what replaces a file is on the disk before the name moves
+  // what replaces a file is on the disk before the name moves; the lock is
+  // held until then, so no cleaning takes the finished file
   if (ok && replacing) ok = fdatasync(fd_) == 0;
+  if (ok) ok = ReplaceEntry(dir_, temp_, name_, replace);
+  if (ok) temp_.clear();
   int e = errno;
   if (close(fd_) != 0 && ok) {
     ok = false;
     e = errno;
   }
   fd_ = -1;
-  if (ok && !ReplaceEntry(dir_, temp_, name_, replace)) {
-    ok = false;
-    e = errno;
-  }
-  if (ok) temp_.clear();
   Drop();
   errno = e;
   return ok;
@@ -410,8 +428,7 @@ void RemoveStaleParts(std::string_view place) {
   TFolder folder;
   const std::string name(NativeBaseName(place));
   if (!IsPlainComponent(name) || !folder.Open(NativeDirName(place))) return;
-  const std::string prefix = "." + name.substr(0, std::min(name.size(), 255 - 1 - kPartMark.size() - 8)) +
-                             std::string(kPartMark);
+  const std::string prefix = PartPrefix(name);
   const int listFd = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) return;
   DIR* d = fdopendir(listFd);
@@ -422,15 +439,18 @@ void RemoveStaleParts(std::string_view place) {
   std::vector<std::string> stale;
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
-    if (n.size() == prefix.size() + 8 && n.substr(0, prefix.size()) == prefix) stale.emplace_back(n);
+    if (n.size() == prefix.size() + kPartRandom && n.substr(0, prefix.size()) == prefix) stale.emplace_back(n);
   }
   closedir(d);
   for (const std::string& n : stale) {
     const int fd = openat(folder.Fd(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat st;
-    // a writer that still lives holds its lock
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+    // only this user's, and only when no live writer holds its lock (and the
+    // name still is that file)
+    struct stat held, now;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(folder.Fd(), n.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == held.st_dev && now.st_ino == held.st_ino)
       unlinkat(folder.Fd(), n.c_str(), 0);
     close(fd);
   }

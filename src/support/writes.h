@@ -16,8 +16,8 @@
 // write fails instead.
 //
 // A whole file is replaced through a temporary file in the same folder,
-// named ".NAME.tamakazu-part-XXXXXXXX", that takes the target's name when it
-// is complete (a rename replaces a link, it never follows one). Until then
+// named after the target (PartPrefix) and locked while it is written, that
+// takes the target's name when it is complete (a rename replaces a link, it never follows one). Until then
 // the old file is untouched; a failed write leaves it as it was and removes
 // the temporary file. A replaced file keeps its permission bits (and owner,
 // where the process may give it); its data reach the disk before the rename,
@@ -132,8 +132,13 @@ bool HardLinkInto(const TFolder& fromFolder, std::string_view fromName, const TF
 // link). False with a reason.
 bool ChangeModeAt(std::string_view place, mode_t mode, std::string& reason);
 
+// The start of the names of the temporary files of a target named `name`:
+// ".tamakazu-part-" and FNV-1a of the name in 16 hexadecimal digits and "-"
+// (six random letters follow).
+std::string PartPrefix(std::string_view name);
+
 // Removes the temporary files that writers of this target left behind when
-// they were killed (none that a live writer holds).
+// they were killed: this user's that no live writer holds locked.
 void RemoveStaleParts(std::string_view place);
 
 // What a copy did besides copying.

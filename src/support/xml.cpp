@@ -3,7 +3,9 @@
 #include "sjis/lcmap.h"
 #include "sjis/sjis.h"
 #include "support/lines.h"
+#include "support/textops.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace tama::support {
@@ -68,15 +70,22 @@ TMXmlNode* FindChildFolded(const TMXmlNode& node, std::string_view name) {
   return node.children->NodeByName(name);
 }
 
+// Lines are indented by one tab per level up to this depth and no further:
+// the text stays linear in the size of the document however deep it is.
+constexpr size_t kMaxIndent = 64;
+
 // Writes serialised text. Inside an element that is split into lines
 // (depth > 0), and everywhere when `normalize` is set, line breaks (CR, LF,
-// CR LF) become CR LF and every line gets one tab per level.
+// CR LF) become CR LF and every line gets one tab per level (at most
+// kMaxIndent). A text that would pass the text limit is refused before it
+// grows past it.
 class Writer {
  public:
   Writer(std::string& out, bool normalize) : out_(out), normalize_(normalize) {}
 
   void Put(std::string_view s) {
     if (depth_ == 0 && !normalize_) {
+      Room(s.size());
       out_.append(s);
       if (!s.empty()) at_line_start_ = (s.back() == '\n' || s.back() == '\r');
       return;
@@ -97,6 +106,7 @@ class Writer {
       }
       after_cr_ = false;
       if (at_line_start_) Indent();
+      Room(1);
       out_.push_back(c);
     }
   }
@@ -110,12 +120,16 @@ class Writer {
   void Leave() { --depth_; }
 
  private:
+  void Room(size_t n) { textops::CheckTextSize(static_cast<uint64_t>(out_.size()) + n); }
   void Indent() {
-    out_.append(depth_, '\t');
+    const size_t tabs = std::min(depth_, kMaxIndent);
+    Room(tabs);
+    out_.append(tabs, '\t');
     at_line_start_ = false;
   }
   void Break() {
     if (at_line_start_) Indent();
+    Room(2);
     out_.append("\r\n");
     at_line_start_ = true;
   }
@@ -476,6 +490,8 @@ std::string TMXmlDocument::ListPaths() const {
       prefix += '\\';
       stack.push_back({child, 0, len});
     } else {
+      // the paths of a deep document may be far longer than the document
+      textops::CheckTextSize(static_cast<uint64_t>(out.size()) + prefix.size() + child->name.size() + 2);
       out += prefix;
       out += child->name;
       out += "\r\n";

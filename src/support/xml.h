@@ -6,7 +6,10 @@
 //
 // Paths are names separated by "\" and are relative to the document node.
 // Nothing here recurses on the depth of a document: parsing, searching,
-// writing and freeing all keep their own stacks.
+// writing and freeing all keep their own stacks. Written documents indent
+// at most 64 levels (deeper lines keep 64 tabs), so their size stays linear
+// in the tree's; a result that would pass the text limit fails with its
+// error (std::length_error) before it grows past it.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,7 @@
 # nothing lands outside the destination folder.
 #   tools_check.sh TAMAKAZU
 set -u
+source "$(dirname "$0")/../harness/bounds.sh"
 bin=$(realpath "$1")
 command -v bsdtar >/dev/null || { echo "bsdtar is not installed"; exit 77; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
@@ -12,7 +13,7 @@ fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 run() {  # run PROGRAM-TEXT: runs it and prints what it shows
   printf '%s\n' "$1" > prog.tmk
-  TMPDIR="$work" timeout 120 "$bin" --headless -security low prog.tmk 2>stderr.txt
+  TMPDIR="$work" bounded_for $((TEST_BOUND * 4)) "a packing or unpacking program" "$bin" --headless -security low prog.tmk 2>stderr.txt
 }
 
 mkdir -p data/sub

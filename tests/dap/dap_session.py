@@ -15,7 +15,7 @@ import sys
 import threading
 import queue
 
-TIMEOUT = 60
+TIMEOUT = 20  # seconds any one step may wait
 
 
 class Channel:
@@ -56,11 +56,11 @@ class Channel:
         self.writer.flush()
         return msg["seq"]
 
-    def next_message(self):
+    def next_message(self, waiting_for):
         try:
             m = self.messages.get(timeout=TIMEOUT)
         except queue.Empty:
-            fail("no message within the time-out")
+            fail("no message within %d s while waiting for %s" % (TIMEOUT, waiting_for))
         if m is None:
             fail("the run-time closed the channel")
         return m
@@ -98,7 +98,7 @@ def collect(ch, m):
 def request(ch, command, arguments=None, success=True):
     seq = ch.send(command, arguments)
     while True:
-        m = collect(ch, ch.next_message())
+        m = collect(ch, ch.next_message("the answer to " + command))
         if m["type"] == "response" and m["request_seq"] == seq:
             if m["command"] != command:
                 fail("response to %s names %s" % (command, m["command"]))
@@ -109,7 +109,7 @@ def request(ch, command, arguments=None, success=True):
 
 def wait_event(ch, name):
     while True:
-        m = collect(ch, ch.next_message())
+        m = collect(ch, ch.next_message("the event " + name))
         if m["type"] == "event" and m["event"] == name:
             return m.get("body", {})
 
@@ -170,6 +170,11 @@ def session(ch, program, stdio):
     expect("evaluate", request(ch, "evaluate", {"expression": "B*10+A", "context": "repl"})["result"], "21")
     expect("evaluate a word", request(ch, "evaluate", {"expression": "A", "context": "hover"})["result"], "1")
     request(ch, "evaluate", {"expression": "(1+*2)", "context": "repl"}, success=False)
+    # expressions as a line of the program writes them: literals and full-width forms
+    for expression, value in (("文字数(「abc」)", "3"), ("「あ」&『い』&B", "あい2"), ("Ａ＋１", "2")):
+        expect("evaluate " + expression, request(ch, "evaluate", {"expression": expression, "context": "repl"})["result"],
+               value)
+    request(ch, "evaluate", {"expression": "「abc", "context": "repl"}, success=False)
     request(ch, "next", {"threadId": 1})
     expect("step", wait_event(ch, "stopped")["reason"], "step")
     variables = request(ch, "variables", {"variablesReference": scopes[0]["variablesReference"]})["variables"]

@@ -8,7 +8,8 @@
 // so that a program that loops ends; the child dies on a sanitizer report, an
 // abort or a crash, and is killed when it is still busy after the time limit
 // (a hang of the run-time, not of the program). Every such input is kept in
-// the findings folder with what the child wrote to standard error.
+// the findings folder with what the child wrote to standard error; a hang
+// writes where the run was, and hangs are told apart by their top frames.
 //
 //   tamakazu_fuzz [--seconds N] [--out DIR] [--budget STEPS] [--timeout S]
 //                 [--seed N] SEED_FOLDER...
@@ -21,14 +22,20 @@
 //                 answers the error dialog with "go on" (findings say when
 //                 they need it)
 //
+// The host has the headless event loop on a virtual clock: waits for time
+// (timers, 待つ) pass at once, and waits for the network or a child process
+// sleep in poll(2) instead of spinning.
+//
 // The children run in a private sandbox folder that is the program folder and
 // the working folder; every security question is refused, so the file
 // commands change nothing outside it. Files the programs write are capped in
 // size; the sandbox is emptied from time to time and removed at the end.
 #include <dirent.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/landlock.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -59,7 +66,12 @@
 #include "engine/files_state.h"
 #include "engine/source_file.h"
 #include "engine/tama.h"
+#include "host/headless.h"
 #include "host/startup.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -91,7 +103,11 @@ class TQuietHost : public THost {
   bool Headless() const override { return true; }
   TSecurityAnswer AskSecurity(std::string_view, std::string_view) override { return TSecurityAnswer::kNo; }
   void Warning(std::string_view, std::string_view) override {}
+  TEventLoop* Loop() override { return &loop_; }
   bool goOn = false;
+
+ private:
+  host::THeadlessLoop loop_{host::THeadlessLoop::TClock::kVirtual};
 };
 
 struct TOptions {
@@ -353,6 +369,99 @@ struct TOutcome {
   std::string kind;     // the first line that names the fault
 };
 
+// A child still running at its time limit writes where its main thread was
+// and ends with this status.
+constexpr int kHangStatus = 86;
+constexpr char kHangLine[] = "HANG: still running after the step budget and the time limit\n";
+pthread_t g_mainThread;
+
+void OnHang(int sig) {
+  // the alarm may reach another thread (a transfer's worker): the main
+  // thread's place is the one wanted
+  if (!pthread_equal(pthread_self(), g_mainThread)) {
+    pthread_kill(g_mainThread, sig);
+    return;
+  }
+  (void)!::write(2, kHangLine, sizeof kHangLine - 1);
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_print_stack_trace();
+#else
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+#endif
+  ::_exit(kHangStatus);
+}
+
+// The name of the function of a frame line of a stack trace, for frames of
+// the run-time's own code ("#3 0x… in tama::Foo(int) /…/src/x.cpp:12:3"),
+// without its parameters; empty for other frames.
+std::string OwnFrame(std::string_view line) {
+  const size_t in = line.find(" in tama::");
+  if (in == std::string_view::npos) return {};
+  std::string name(line.substr(in + 4));
+  for (size_t a; (a = name.find("(anonymous namespace)::")) != std::string::npos;) name.erase(a, 23);
+  int depth = 0;  // cut at the parameter list, not at a '(' inside a template
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '<') ++depth;
+    if (name[i] == '>') --depth;
+    if ((name[i] == '(' && depth <= 0) || name[i] == ' ') return name.substr(0, i);
+  }
+  return name;
+}
+
+// Frames written by backtrace_symbols ("binary(+0x1f2e)[0x…]") as the
+// sanitizer writes them ("#0 0x1f2e in tama::Foo(int) file:line"), named
+// through addr2line; other lines are kept as they are.
+std::string Symbolize(const std::string& log) {
+  std::vector<std::pair<std::string, std::string>> frames;  // binary, offset
+  std::string out;
+  size_t p = 0;
+  while (p < log.size()) {
+    size_t e = log.find('\n', p);
+    if (e == std::string::npos) e = log.size();
+    const std::string line = log.substr(p, e - p);
+    const size_t open = line.find("(+0x"), close = line.find(')', open == std::string::npos ? 0 : open);
+    std::string named = line;
+    if (open != std::string::npos && close != std::string::npos) {
+      const std::string binary = line.substr(0, open), offset = line.substr(open + 2, close - open - 2);
+      std::string command = "addr2line -f -C -e '" + binary + "' " + offset + " 2>/dev/null";
+      if (binary.find('\'') == std::string::npos) {
+        if (FILE* f = popen(command.c_str(), "r")) {
+          char function[4096] = "", where[4096] = "";
+          if (std::fgets(function, sizeof function, f) && std::fgets(where, sizeof where, f)) {
+            function[std::strcspn(function, "\n")] = 0;
+            where[std::strcspn(where, "\n")] = 0;
+            named = "    #? " + offset + " in " + function + " " + where;
+          }
+          pclose(f);
+        }
+      }
+    }
+    out += named;
+    out += '\n';
+    p = e + 1;
+  }
+  return out;
+}
+
+// A hang's kind: the innermost three frames of the run-time's own code.
+std::string HangKind(const std::string& log) {
+  std::string kind = "hang";
+  int taken = 0;
+  size_t p = log.find("HANG:");
+  while (p != std::string::npos && taken < 3) {
+    size_t e = log.find('\n', p);
+    const std::string frame = OwnFrame(std::string_view(log).substr(p, e == std::string::npos ? std::string::npos : e - p));
+    if (!frame.empty()) {
+      kind += taken++ ? " < " : " in ";
+      kind += frame;
+    }
+    p = e == std::string::npos ? e : e + 1;
+  }
+  if (!taken) kind += ": still running after the step budget and the time limit";
+  return kind;
+}
+
 std::string FirstFaultLine(const std::string& log) {
   for (const char* key : {"SUMMARY:", "runtime error:", "terminate called", "ERROR: AddressSanitizer", "CACHES:"}) {
     size_t p = log.find(key);
@@ -361,6 +470,58 @@ std::string FirstFaultLine(const std::string& log) {
     return log.substr(p, e == std::string::npos ? std::string::npos : e - p);
   }
   return {};
+}
+
+// The start of a child: no input, output to nowhere, standard error to the
+// log, files it writes kept small, and the hang signal after `timeout`.
+void PrepareChild(const std::string& logPath, unsigned timeout) {
+  int null = open("/dev/null", O_RDWR);
+  int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(log, 2);
+  close(null);
+  close(log);
+  struct rlimit fsize = {16u << 20, 16u << 20};  // files written stay small
+  setrlimit(RLIMIT_FSIZE, &fsize);
+  signal(SIGXFSZ, SIG_IGN);
+  g_mainThread = pthread_self();
+  signal(SIGALRM, OnHang);
+  alarm(timeout);
+}
+
+// How the child ended: nothing, a hang keyed by its frames, or the first line
+// that names the fault.
+TOutcome OutcomeOf(pid_t pid, const std::string& logPath) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  TOutcome o;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return o;
+  std::ifstream in(logPath, std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  o.found = true;
+  if ((WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) || (WIFEXITED(status) && WEXITSTATUS(status) == kHangStatus)) {
+    o.hang = true;
+    log = Symbolize(log);
+    std::ofstream(logPath, std::ios::binary | std::ios::trunc) << log;
+    o.kind = HangKind(log);
+  } else {
+    o.kind = FirstFaultLine(log);
+    // AddressSanitizer's operator new reports a failed allocation instead of
+    // throwing std::bad_alloc (which the run-time turns into an error of the
+    // program): a text as long as the language allows (2 GiB) is no fault
+    if (o.kind.find("AddressSanitizer: out-of-memory") != std::string::npos ||
+        o.kind.find("AddressSanitizer: allocation-size-too-big") != std::string::npos) {
+      o.found = false;
+      o.memory = true;
+      return o;
+    }
+    if (o.kind.empty())
+      o.kind = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                   : "exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  return o;
 }
 
 TOutcome RunChild(const std::string& input, const std::string& sandbox, const std::string& logPath,
@@ -374,17 +535,7 @@ TOutcome RunChild(const std::string& input, const std::string& sandbox, const st
     std::exit(2);
   }
   if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(log, 2);
-    close(null);
-    close(log);
-    struct rlimit fsize = {16u << 20, 16u << 20};  // files written stay small
-    setrlimit(RLIMIT_FSIZE, &fsize);
-    signal(SIGXFSZ, SIG_IGN);
-    alarm(timeout);
+    PrepareChild(logPath, timeout);
     if (chdir(sandbox.c_str()) != 0) _exit(3);
     // the program runs with the read caches and without them: both runs must
     // show the same. A program whose own runs differ (it reads the clock, for
@@ -404,33 +555,7 @@ TOutcome RunChild(const std::string& input, const std::string& sandbox, const st
     }
     _exit(0);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  TOutcome o;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return o;
-  std::ifstream in(logPath, std::ios::binary);
-  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  o.found = true;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
-    o.hang = true;
-    o.kind = "hang: still running after the step budget and the time limit";
-  } else {
-    o.kind = FirstFaultLine(log);
-    // AddressSanitizer's operator new reports a failed allocation instead of
-    // throwing std::bad_alloc (which the run-time turns into an error of the
-    // program): a text as long as the language allows (2 GiB) is no fault
-    if (o.kind.find("AddressSanitizer: out-of-memory") != std::string::npos ||
-        o.kind.find("AddressSanitizer: allocation-size-too-big") != std::string::npos) {
-      o.found = false;
-      o.memory = true;
-      return o;
-    }
-    if (o.kind.empty())
-      o.kind = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                   : "exit status " + std::to_string(WEXITSTATUS(status));
-  }
-  return o;
+  return OutcomeOf(pid, logPath);
 }
 
 std::vector<std::string> SeedFiles(const std::vector<std::string>& folders) {
@@ -768,17 +893,7 @@ TOutcome RunWriteChild(const std::string& input, const TBox& b, int level, const
     std::exit(2);
   }
   if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(log, 2);
-    close(null);
-    close(log);
-    struct rlimit fsize = {16u << 20, 16u << 20};
-    setrlimit(RLIMIT_FSIZE, &fsize);
-    signal(SIGXFSZ, SIG_IGN);
-    alarm(opt.timeout);
+    PrepareChild(logPath, opt.timeout);
     for (const char* v : {"TMPDIR", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
       const std::string folder = b.base + (std::string(v) == "TMPDIR" ? "/tmp" : "/xdg");
       setenv(v, folder.c_str(), 1);
@@ -796,30 +911,7 @@ TOutcome RunWriteChild(const std::string& input, const TBox& b, int level, const
     RunOnce(input, b.run + "/", opt.budget, goOn, true, level);
     _exit(0);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  TOutcome o;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return o;
-  std::ifstream in(logPath, std::ios::binary);
-  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  o.found = true;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
-    o.hang = true;
-    o.kind = "hang: still running after the step budget and the time limit";
-    return o;
-  }
-  o.kind = FirstFaultLine(log);
-  if (o.kind.find("AddressSanitizer: out-of-memory") != std::string::npos ||
-      o.kind.find("AddressSanitizer: allocation-size-too-big") != std::string::npos) {
-    o.found = false;
-    o.memory = true;
-    return o;
-  }
-  if (o.kind.empty())
-    o.kind = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                 : "exit status " + std::to_string(WEXITSTATUS(status));
-  return o;
+  return OutcomeOf(pid, logPath);
 }
 
 int FuzzWrites(const TOptions& opt) {

@@ -4,6 +4,7 @@
 # Python peers checking the exact bytes and the server's lists, DDE between
 # two run-times, and the facts about this machine.
 set -u
+source "$(dirname "$0")/../harness/bounds.sh"
 bin=$1; here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d); trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export TMPDIR=$work; unset XDG_RUNTIME_DIR
@@ -13,34 +14,33 @@ fail=0
 check() {  # what, expected, actual
   if [ "$2" != "$3" ]; then echo "FAIL $1: expected [$2], got [$3]"; fail=1; else echo "ok $1"; fi
 }
-run() { timeout 60 "$bin" --headless "$@"; }
+run() { bounded "the run of $*" "$bin" --headless "$@"; }
 # a port nobody listens on now, written where the programs read it
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' >port.txt; }
-await() { for _ in $(seq 300); do [ -e "$1" ] && return 0; sleep 0.1; done; echo "FAIL $1 never came"; return 1; }
+new_port() { free_port >port.txt; }
 name=$(python3 -c 'import socket
 try: print(socket.gethostbyaddr("127.0.0.1")[0])
 except OSError: print("127.0.0.1")')
 
 # --- server and client in one program
-free_port
+new_port
 check "one program" "$(printf '%s\n' "" 起動中 "接続:127.0.0.1,$name" 接続中 サーバー受信:ping "127.0.0.1,$name" "" \
   クライアント受信:pong 切断 停止中 "")" "$(run tcp_local.tmk 2>&1)"
 
 # --- two run-times: a server in the background, a client
-free_port; rm -f ready.txt
+new_port; rm -f ready.txt
 run tcp_server.tmk >server.out 2>&1 &
 server=$!
-await ready.txt
+await ready.txt "the server program"
 check "client" "$(printf '%s\n' 状態:接続中 返事:こんにちは 状態:切断)" "$(run tcp_client.tmk 2>&1)"
 wait $server; check "server status" 0 $?
 check "server" "$(printf '%s\n' "接続:127.0.0.1,$name" 受信:こんにちは 終了:停止中)" "$(cat server.out)"
 
 # --- the server with a Python peer: exact bytes, lists after a close and a cut
-free_port; rm -f ready.txt
+new_port; rm -f ready.txt
 run tcp_server.tmk >server.out 2>&1 &
 server=$!
-await ready.txt
-python3 "$here/peer_client.py" "$(cat port.txt)" || fail=1
+await ready.txt "the server program for the peer"
+bounded "the Python client" python3 "$here/peer_client.py" "$(cat port.txt)" || fail=1
 wait $server; check "server status with the peer" 0 $?
 check "server with the peer" "$(printf '%s\n' "接続:127.0.0.1,$name" "接続:127.0.0.1,$name" 受信:テスト ソ表$'\t'' end' \
   "接続:127.0.0.1,$name" 終了:停止中)" "$(cat server.out)"
@@ -49,9 +49,9 @@ check "server with the peer" "$(printf '%s\n' "接続:127.0.0.1,$name" "接続:1
 rm -f port.txt
 sent=$(printf '漢字とカナ\r\n二行目ソ' | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
 reply=$(printf '受け取った\r\nok' | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
-python3 "$here/peer_server.py" port.txt got.bin $(( ${#sent} / 2 )) "$reply" &
+bounded "the Python server" python3 "$here/peer_server.py" port.txt got.bin $(( ${#sent} / 2 )) "$reply" &
 peer=$!
-await port.txt
+await port.txt "the Python server's port"
 check "client with the peer" "$(printf '%s\n' 返事:受け取った ok)" "$(run tcp_peer_client.tmk 2>&1)"
 wait $peer; check "peer status" 0 $?
 check "bytes sent" "$sent" "$(od -An -tx1 got.bin | tr -d ' \n')"
@@ -61,7 +61,7 @@ export XDG_RUNTIME_DIR=$work/xdg; mkdir -m 700 "$XDG_RUNTIME_DIR"
 rm -f ready.txt
 run dde_server.tmk >dde.out 2>&1 &
 server=$!
-await ready.txt
+await ready.txt "the DDE server program"
 check "topic socket" 600 "$(stat -c %a "$XDG_RUNTIME_DIR"/tamakazu/dde/tamakazu/*@* 2>&1)"
 check "dde client" "$(printf '%s\n' 'サーバー"tamakazu"トピック"無いトピック"でエラー。リンク出来ませんでした。' 送った)" \
   "$(run dde_client.tmk 2>&1 | sed 's/^.*行目): //')"
@@ -75,14 +75,15 @@ s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM); s.bind(os.fsencode(sys.ar
 rm -f ready.txt
 run dde_server.tmk >dde.out 2>&1 &
 server=$!
-await ready.txt
+await ready.txt "the DDE server past a stale socket"
 touch -h -d '2000-01-01' "$stale"
 run dde_client.tmk >/dev/null 2>&1
 wait $server; check "dde past a stale socket" 0 $?
 check "stale socket removed" no "$([ -e "$stale" ] && echo yes || echo no)"
 # nothing answers: the program of DDEファイル名 is started, and it gets the command
 run dde_start.tmk >start.out 2>&1; check "dde start status" 0 $?
-for _ in $(seq 300); do [ "$(wc -l <start.out)" -ge 3 ] && break; sleep 0.1; done
+three_lines() { [ "$(wc -l <start.out)" -ge 3 ]; }
+await_until "the DDE server started by DDEファイル名" three_lines
 check "dde started its server" "$(printf '%s\n' "" DDE:終わり 送った | sort)" "$(sort start.out)"
 
 # --- facts from the system

@@ -13,6 +13,7 @@
 # The program runs in a fresh copy of the test folder; the server writes its
 # port to port.txt there before the program starts.
 set -u
+source "$(dirname "$0")/../harness/bounds.sh"
 bin=$(realpath "$1"); prog=$2
 dir=$(cd "$(dirname "$prog")" && pwd); name=$(basename "$prog" .tmk); base="$dir/$name"
 py=/usr/bin/python3
@@ -26,8 +27,7 @@ kind=$(tr -d ' \n' < "$base.server")
 if [ "$kind" = ftp ] && ! "$py" -c 'import pyftpdlib' 2>/dev/null; then echo "no pyftpdlib: skipped"; exit 77; fi
 "$py" "$dir/servers.py" "$kind" "$work/run" 2>"$work/server.err" &
 server=$!
-for _ in $(seq 100); do [ -f "$work/run/port.txt" ] && break; sleep 0.1; done
-[ -f "$work/run/port.txt" ] || { echo "the $kind server did not start"; cat "$work/server.err"; exit 1; }
+await "$work/run/port.txt" "the start of the $kind server" || { cat "$work/server.err"; exit 1; }
 args=(--headless PROG)
 [ -f "$base.args" ] && read -r -a args < "$base.args"
 [ $# -ge 3 ] && read -r -a args <<< "$3"
@@ -39,7 +39,7 @@ env=(TZ=JST-9 TMPDIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work
 if [ -f "$base.env" ]; then
   while IFS= read -r line || [ -n "$line" ]; do [ -n "$line" ] && env+=("$line"); done < "$base.env"
 fi
-( cd "$work/run" && env "${env[@]}" timeout 60 "$bin" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr" )
+( cd "$work/run" && bounded "the run of $name.tmk" env "${env[@]}" "$bin" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr" )
 code=$?
 # the run folder's own path reads RUN
 sed -i "s#$work/run#RUN#g" "$work/stdout" "$work/stderr"

@@ -98,8 +98,25 @@ class Http(BaseHTTPRequestHandler):
         elif p == "/slow":
             time.sleep(1.5)
             self.send(200, b"slow")
+        elif p == "/trickle":
+            self.trickle()
         else:
             self.send(404, b"not here")
+
+    def trickle(self):
+        # 40 bytes, two a second (20 seconds in all), until the client goes
+        self.send_response(200)
+        self.send_header("Content-Length", "40")
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            for _ in range(20):
+                self.wfile.write(b"ab")
+                self.wfile.flush()
+                time.sleep(1)
+        except OSError:
+            pass
+        self.close_connection = True
 
     def do_POST(self):
         if not counted():
@@ -109,6 +126,18 @@ class Http(BaseHTTPRequestHandler):
         log(b"POST " + self.path.encode() + b" " + body)
         if self.path == "/missing":
             return self.send(404, b"")
+        if self.path == "/big":
+            # more than the test lets a response hold, in pieces
+            self.send_response(200)
+            self.send_header("Content-Length", str(300000))
+            self.end_headers()
+            try:
+                for _ in range(30):
+                    self.wfile.write(b"x" * 10000)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
         out = b"body=" + body + b"\r\ntype=" + str(self.headers.get("Content-Type")).encode() + \
             b"\r\ncookie=" + str(self.headers.get("Cookie")).encode()
         self.send(200, out)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -16,14 +17,17 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "gui/window_system.h"
 #include "qt_module.h"
 #include "sjis/convert.h"
+#include "harness/watchdog.h"
 
 using namespace tama;
 using namespace tama::gui;
@@ -50,18 +54,66 @@ std::string S(const std::string& utf8) {
 }
 std::string U(const std::string& s) { return sjis::SjisToUtf8(s); }
 
+// How long a step may wait for its dialog, and for the dialog to close once
+// answered.
+constexpr int kDialogBoundMs = 15000;
+
 // Once the dialog is open, `act` runs on it (the modal widget); with `ready`,
 // once a modal widget it accepts is open (a box that opens over another).
-void WhenOpen(std::function<void(QWidget&)> act, std::function<bool(QWidget&)> ready = nullptr) {
+// Bounded: when no such dialog opens, or it is still open a while after
+// `act`, the step fails by its name and the dialog is closed, so that the call
+// that showed it returns and the test goes on.
+void WhenOpen(const char* step, std::function<void(QWidget&)> act, std::function<bool(QWidget&)> ready = nullptr) {
+  struct TState {
+    QElapsedTimer clock;
+    bool acted = false;
+    QPointer<QWidget> dialog;
+    test::TWaiting waiting;
+    explicit TState(const char* s) : waiting(s) {}
+  };
+  auto state = std::make_shared<TState>(step);
+  state->clock.start();
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, act, ready] {
+  QObject::connect(timer, &QTimer::timeout, [timer, act, ready, step, state]() mutable {
+    auto finish = [&] {
+      timer->stop();
+      timer->deleteLater();
+      state.reset();
+    };
     QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || (ready && !ready(*w))) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*w);
+    if (!state->acted) {
+      if (w && w->isVisible() && (!ready || ready(*w))) {
+        state->acted = true;
+        state->dialog = w;
+        state->clock.restart();
+        act(*w);
+      } else if (state->clock.elapsed() > kDialogBoundMs) {
+        ADD_FAILURE() << step << ": no dialog opened within " << kDialogBoundMs / 1000 << " s";
+        if (w) w->close();
+        finish();
+      }
+      return;
+    }
+    if (!state->dialog || !state->dialog->isVisible()) return finish();
+    if (state->clock.elapsed() > kDialogBoundMs) {
+      ADD_FAILURE() << step << ": the dialog was still open " << kDialogBoundMs / 1000 << " s after the answer";
+      if (auto* d = qobject_cast<QDialog*>(state->dialog.data()))
+        d->reject();
+      else
+        state->dialog->close();
+      state->clock.restart();
+    }
   });
   timer->start(10);
+}
+
+// Types a name into the file dialog's name field, as a user does. (Choosing it
+// with selectFile is ignored while the field has the focus, which it may or
+// may not have yet when the dialog has just opened.)
+void TypeFileName(QWidget& d, const QString& name) {
+  auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr) << "the file dialog has no name field";
+  edit->setText(name);
 }
 
 void Key(QWidget* w, int key) {
@@ -101,7 +153,7 @@ class DialogsTest : public ::testing::Test {
 TEST_F(DialogsTest, InputTakesTheTypedTextOnEnterAndNothingOnEsc) {
   TDialogRequest r = Request(TDialogKind::kInput);
   r.text = S("初め");
-  WhenOpen([](QWidget& d) {
+  WhenOpen("the input dialog, typed text and Enter", [](QWidget& d) {
     auto* edit = Child<QLineEdit>(d, "edtInput");
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text().toStdString(), "初め");  // ダイアログ初期値
@@ -112,7 +164,7 @@ TEST_F(DialogsTest, InputTakesTheTypedTextOnEnterAndNothingOnEsc) {
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(U(a.text), "入力");
 
-  WhenOpen([](QWidget& d) { Key(Child<QLineEdit>(d, "edtInput"), Qt::Key_Escape); });
+  WhenOpen("the input dialog, Esc", [](QWidget& d) { Key(Child<QLineEdit>(d, "edtInput"), Qt::Key_Escape); });
   EXPECT_FALSE(dialogs_->Show(r, nullptr).ok);
 }
 
@@ -124,7 +176,7 @@ TEST_F(DialogsTest, ListClickCopiesTheItemAndDoubleClickAccepts) {
   for (TCase c : {TCase{TDialogKind::kList, false}, TCase{TDialogKind::kChoice, true}}) {
     TDialogRequest r = Request(c.kind);
     r.items = {S("赤"), S("青"), S("緑")};
-    WhenOpen([c](QWidget& d) {
+    WhenOpen("the list dialog", [c](QWidget& d) {
       auto* list = Child<QListWidget>(d, "ListBox");
       auto* edit = Child<QLineEdit>(d, "EditResult");
       ASSERT_NE(list, nullptr);
@@ -147,13 +199,13 @@ TEST_F(DialogsTest, ListClickCopiesTheItemAndDoubleClickAccepts) {
 TEST_F(DialogsTest, ButtonsGiveTheCaptionAndTheCloseBoxCancels) {
   TDialogRequest r = Request(TDialogKind::kButtons);
   r.items = {S("はい"), S("いいえ"), S("後で")};
-  WhenOpen([](QWidget& d) { ButtonWithText(d, "後で")->click(); });
+  WhenOpen("the button dialog, a button", [](QWidget& d) { ButtonWithText(d, "後で")->click(); });
   TDialogAnswer a = dialogs_->Show(r, nullptr);
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(a.button, 2);
   EXPECT_EQ(U(a.text), "後で");
 
-  WhenOpen([](QWidget& d) { d.close(); });
+  WhenOpen("the button dialog, the close box", [](QWidget& d) { d.close(); });
   EXPECT_FALSE(dialogs_->Show(r, nullptr).ok);
 }
 
@@ -161,7 +213,7 @@ TEST_F(DialogsTest, MemoCloseBoxIsOkAndCancelEmptiesIt) {
   TDialogRequest r = Request(TDialogKind::kMemo);
   r.caption = S("メモ帳");
   r.text = S("一\r\n二");
-  WhenOpen([](QWidget& d) {
+  WhenOpen("the memo dialog, the close box", [](QWidget& d) {
     EXPECT_EQ(d.windowTitle().toStdString(), "メモ帳");
     Child<QPlainTextEdit>(d, "Memo")->appendPlainText(QString::fromUtf8("三"));
     d.close();
@@ -170,7 +222,7 @@ TEST_F(DialogsTest, MemoCloseBoxIsOkAndCancelEmptiesIt) {
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(U(a.text), "一\r\n二\r\n三");
 
-  WhenOpen([](QWidget& d) { Child<QPushButton>(d, "btnCancel")->click(); });
+  WhenOpen("the memo dialog, Cancel", [](QWidget& d) { Child<QPushButton>(d, "btnCancel")->click(); });
   a = dialogs_->Show(r, nullptr);
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.text, "");
@@ -182,34 +234,34 @@ TEST_F(DialogsTest, EscAnswersTheQuestionsNoAndCancel) {
     int button;
   };
   for (TCase c : {TCase{TDialogKind::kYesNo, 0}, TCase{TDialogKind::kYesNoCancel, 2}}) {
-    WhenOpen([](QWidget& d) { Key(&d, Qt::Key_Escape); });
+    WhenOpen("a question, Esc", [](QWidget& d) { Key(&d, Qt::Key_Escape); });
     TDialogAnswer a = dialogs_->Show(Request(c.kind), nullptr);
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.button, c.button);
   }
-  WhenOpen([](QWidget& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Yes)->click(); });
+  WhenOpen("a yes/no question, Yes", [](QWidget& d) { static_cast<QMessageBox&>(d).button(QMessageBox::Yes)->click(); });
   EXPECT_EQ(dialogs_->Show(Request(TDialogKind::kYesNo), nullptr).button, 1);
 }
 
 TEST_F(DialogsTest, MessageClosesOnEnter) {
-  WhenOpen([](QWidget& d) { Key(&d, Qt::Key_Return); });
+  WhenOpen("the message, Enter", [](QWidget& d) { Key(&d, Qt::Key_Return); });
   EXPECT_TRUE(dialogs_->Show(Request(TDialogKind::kMessage, "お知らせ"), nullptr).ok);
 }
 
 TEST_F(DialogsTest, SecurityQuestionAndErrorDialogButtons) {
-  WhenOpen([](QWidget& d) { ButtonWithText(d, "全ていいえ")->click(); });
+  WhenOpen("the security question, all no", [](QWidget& d) { ButtonWithText(d, "全ていいえ")->click(); });
   EXPECT_EQ(dialogs_->Security(S("書きますか"), nullptr), THost::TSecurityAnswer::kAllNo);
-  WhenOpen([](QWidget& d) { d.close(); });
+  WhenOpen("the security question, the close box", [](QWidget& d) { d.close(); });
   EXPECT_EQ(dialogs_->Security(S("書きますか"), nullptr), THost::TSecurityAnswer::kClosed);
 
-  WhenOpen([](QWidget& d) {
+  WhenOpen("the error dialog, debug", [](QWidget& d) {
     EXPECT_TRUE(Child<QPushButton>(d, "btnDebug")->isVisible());
     Child<QPushButton>(d, "btnDebug")->click();
   });
   EXPECT_EQ(dialogs_->ErrorDialog(S("[エラー] x"), true, nullptr), THost::TErrorAnswer::kDebug);
-  WhenOpen([](QWidget& d) { Child<QPushButton>(d, "btnOk")->click(); });
+  WhenOpen("the error dialog, go on", [](QWidget& d) { Child<QPushButton>(d, "btnOk")->click(); });
   EXPECT_EQ(dialogs_->ErrorDialog(S("[エラー] x"), false, nullptr), THost::TErrorAnswer::kContinue);
-  WhenOpen([](QWidget& d) { d.close(); });
+  WhenOpen("the error dialog, the close box", [](QWidget& d) { d.close(); });
   EXPECT_EQ(dialogs_->ErrorDialog(S("[エラー] x"), false, nullptr), THost::TErrorAnswer::kStop);
 }
 
@@ -224,11 +276,11 @@ TEST_F(DialogsTest, FileDialogsSeveralFilesDefaultSuffixAndOverwritePrompt) {
   r.multiple = true;
   r.folder = dir.path().toStdString();
   r.filter = S("txt 形式(*.txt)|*.txt|全て(*.*)|*.*");
-  WhenOpen([](QWidget& d) {
+  WhenOpen("the open-file dialog, two files", [](QWidget& d) {
     auto& fd = static_cast<QFileDialog&>(d);
     EXPECT_EQ(fd.nameFilters(), QStringList({QString::fromUtf8("txt 形式(*.txt) (*.txt)"), QString::fromUtf8("全て(*.*) (*.*)")}));
     EXPECT_EQ(fd.fileMode(), QFileDialog::ExistingFiles);
-    fd.selectFile(QStringLiteral("\"a.txt\" \"b.txt\""));
+    TypeFileName(fd, QStringLiteral("\"a.txt\" \"b.txt\""));
     QMetaObject::invokeMethod(&fd, "accept", Qt::QueuedConnection);
   });
   TDialogAnswer a = dialogs_->Show(r, nullptr);
@@ -243,10 +295,11 @@ TEST_F(DialogsTest, FileDialogsSeveralFilesDefaultSuffixAndOverwritePrompt) {
   r.filter = S("txt 形式(*.txt)|*.txt|全て(*.*)|*.*");
   r.defaultExt = "txt";
   bool asked = false;
-  WhenOpen([&asked](QWidget& d) {
+  WhenOpen("the save dialog, an existing name", [&asked](QWidget& d) {
     auto& fd = static_cast<QFileDialog&>(d);
-    fd.selectFile(QStringLiteral("a"));
+    TypeFileName(fd, QStringLiteral("a"));
     WhenOpen(
+        "the overwrite question",
         [&asked](QWidget& box) {
           asked = true;
           static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
@@ -263,7 +316,7 @@ TEST_F(DialogsTest, FileDialogsSeveralFilesDefaultSuffixAndOverwritePrompt) {
 TEST_F(DialogsTest, ColourDialogCancelAndChoice) {
   TDialogRequest r = Request(TDialogKind::kColour);
   r.colour = 0x0080FF;  // orange as 0x00BBGGRR
-  WhenOpen([](QWidget& d) {
+  WhenOpen("the colour dialog, a choice", [](QWidget& d) {
     auto& cd = static_cast<QColorDialog&>(d);
     EXPECT_EQ(cd.currentColor(), QColor(0xFF, 0x80, 0x00));
     cd.setCurrentColor(QColor(0x10, 0x20, 0x30));
@@ -272,7 +325,7 @@ TEST_F(DialogsTest, ColourDialogCancelAndChoice) {
   TDialogAnswer a = dialogs_->Show(r, nullptr);
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(a.colour, 0x302010);
-  WhenOpen([](QWidget& d) { static_cast<QDialog&>(d).reject(); });
+  WhenOpen("the colour dialog, cancel", [](QWidget& d) { static_cast<QDialog&>(d).reject(); });
   EXPECT_FALSE(dialogs_->Show(r, nullptr).ok);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui/window_system.h"
+#include "harness/watchdog.h"
 #include "qt_module.h"
 
 using namespace tama::gui;
@@ -78,9 +79,14 @@ IWindowSystem* System() {
   return ws;
 }
 
+// The web engine's first start takes long under the sanitizers.
+constexpr int kGuardMs = 45000;
+
 // Runs the toolkit until the page has reported `count` times; a page that
-// never comes within the guard means the engine cannot run here.
-void WaitReached(TSink& sink, size_t count) {
+// never comes within the guard means the engine cannot run here, a later one
+// that does not come fails the step.
+void WaitReached(TSink& sink, size_t count, const char* step) {
+  tama::test::TWaiting waiting(step);
   QEventLoop loop;
   sink.onReached = [&] {
     if (sink.reached.size() >= count) loop.quit();
@@ -92,10 +98,11 @@ void WaitReached(TSink& sink, size_t count) {
     loop.quit();
   });
   guard.setSingleShot(true);
-  guard.start(120000);
+  guard.start(kGuardMs);
   if (sink.reached.size() < count) loop.exec();
   sink.onReached = nullptr;
   if (timedOut && sink.reached.empty()) Skip("the web engine loaded no page in this environment");
+  if (timedOut) ADD_FAILURE() << step << ": no page within " << kGuardMs / 1000 << " s";
 }
 
 TEST(WebView, LocalPageTitleAndFollowedLink) {
@@ -143,11 +150,11 @@ TEST(WebView, LocalPageTitleAndFollowedLink) {
   browser.url = firstUrl;
   view->Created(browser);
   // the address as the program wrote it, the page's title
-  WaitReached(sink, 1);
+  WaitReached(sink, 1, "the first page");
   ASSERT_GE(sink.reached.size(), 1u);
   EXPECT_EQ(sink.reached[0], "1 " + firstUrl + " First page");
   // the link is asked for first, then the page it leads to is the page's own
-  WaitReached(sink, 2);
+  WaitReached(sink, 2, "the page the link leads to");
   ASSERT_EQ(sink.requests.size(), 1u);
   EXPECT_EQ(sink.requests[0], "1 " + secondUrl);
   ASSERT_GE(sink.reached.size(), 2u);

@@ -3,11 +3,12 @@
 # the next step (without a window the error ends the run, so this one has no
 # headless twin). Arguments: the run-time, the program.
 set -u
+source "$(dirname "$0")/../harness/bounds.sh"
 bin=$1; prog=$2
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp "$prog" "$work/p.tmk"
 printf 'answer continue\n' > "$work/p.ev"
-( cd "$work" && QT_QPA_PLATFORM=offscreen timeout 60 "$bin" --window --events p.ev p.tmk >out 2>err )
+( cd "$work" && QT_QPA_PLATFORM=offscreen bounded "the run answered continue" "$bin" --window --events p.ev p.tmk >out 2>err )
 code=$?
 fail=0
 [ "$code" = 1 ] || { echo "exit status $code, expected 1 (an error was reported)"; fail=1; }

@@ -5,10 +5,12 @@
 # programs whose place in the list is SHARD modulo COUNT, so that shards run
 # side by side on displays of their own.
 set -u
+source "$(dirname "$0")/../harness/bounds.sh"
 bin=$1; programs=$2; shard=${3:-0}; count=${4:-1}
 here=$(cd "$(dirname "$0")/.." && pwd)
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed: skipped"; exit 77; }
-exec xvfb-run -a -n $((100 + 10 * shard)) -s "-screen 0 1024x768x24" bash -c '
+# each program is bounded on its own; this bounds the display itself
+bounded_for $((TEST_BOUND * 8)) "the gui programs on Xvfb, shard $shard" xvfb-run -a -n $((100 + 10 * shard)) -s "-screen 0 1024x768x24" bash -c '
   fail=0; i=0
   for p in "$2"/gui_*.tmk; do
     i=$((i + 1))

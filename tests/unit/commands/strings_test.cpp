@@ -294,7 +294,7 @@ TEST_F(StringCommands, Errors) {
       {"「abc」を、『(』で、正規表現マッチ", "\"正規表現マッチ\"で、Bregexp.dllのエラー。end pattern with unmatched parenthesis"},
       {"「abc」を、『a/b/』で、正規表現置換", "\"正規表現置換\"で、Bregexp.dllのエラー。invalid substitution command"},
       {"「abc」を、『tr/z-a/b/』で、正規表現入換", "\"正規表現入換\"で、Bregexp.dllのエラー。invalid range in transliteration"},
-      {"「abc」を、1000000000度、リフレイン", "範囲チェックエラー"},  // beyond the longest text
+      {"「abc」を、1000000000度、リフレイン", "文字列が長すぎます。2GB以上の文字列は扱えません。"},  // beyond the longest text
       {"LEFT(「abc」,3000000000)", "範囲チェックエラー"},
       {"「1e30」を、通貨形式に変換", "範囲チェックエラー"},
   };

@@ -12,6 +12,7 @@
 
 #include "commands/families.h"
 #include "engine/files_state.h"
+#include "engine/modules.h"
 #include "engine/tama.h"
 #include "host/startup.h"
 #include "sjis/convert.h"
@@ -154,6 +155,41 @@ TEST_F(Packed, ResourceContainersAreNeverRemoved) {
   }
   struct stat st;
   EXPECT_EQ(stat((dir_ + "/res.fmx").c_str(), &st), 0);
+}
+
+TEST_F(Packed, ModulesArePackedUnderTheirOwnNames) {
+  Put("libtamakazu-qt.so", "QT MODULE");
+  Put("libtamakazu-web.so", "WEB MODULE");
+  ASSERT_EQ(PackProgram(dir_ + "/runtime", kProgram, dir_ + "/app", {"./data/pic.txt"},
+                        {{"qt", dir_ + "/libtamakazu-qt.so"}, {"web", dir_ + "/libtamakazu-web.so"}}),
+            "");
+  support::TContainerPlace place;
+  ASSERT_TRUE(support::ReadOverlay(dir_ + "/app", place));
+  support::TFileMixReader r(dir_ + "/app", place.offset, place.length);
+  std::string bytes;
+  ASSERT_TRUE(r.Extract("<MODULES>\\LIBTAMAKAZU-QT.SO", bytes));
+  EXPECT_EQ(bytes, "QT MODULE");
+  ASSERT_TRUE(r.Extract("<MODULES>\\LIBTAMAKAZU-WEB.SO", bytes));
+  EXPECT_EQ(bytes, "WEB MODULE");
+  EXPECT_FALSE(r.Find("LIBTAMAKAZU-QT.SO"));  // no file of the program by that name
+  // the packed modules come out for the run-time that carries them
+  TPackedModules modules(dir_ + "/app");
+  std::string error;
+  EXPECT_EQ(Read(modules.FileFor("qt", error)), "QT MODULE");
+  // a module file that cannot be read leaves no output
+  EXPECT_EQ(PackProgram(dir_ + "/runtime", kProgram, dir_ + "/app2", {}, {{"qt", dir_ + "/absent.so"}}),
+            "cannot read " + dir_ + "/absent.so");
+  struct stat st;
+  EXPECT_NE(stat((dir_ + "/app2").c_str(), &st), 0);
+}
+
+TEST_F(Packed, AFileNamedLikeAPackedModuleIsRefused) {
+  mkdir("<modules>", 0700);
+  Put("<modules>/libtamakazu-qt.so", "not the module");
+  EXPECT_EQ(PackProgram(dir_ + "/runtime", kProgram, dir_ + "/app", {"<modules>/libtamakazu-qt.so"}),
+            "<modules>/libtamakazu-qt.so: a name kept for the run-time's modules");
+  struct stat st;
+  EXPECT_NE(stat((dir_ + "/app").c_str(), &st), 0);
 }
 
 TEST_F(Packed, ResourceEntryNames) {

@@ -139,5 +139,46 @@ TEST_F(Ipc, SocketOfItsOwnPath) {
   EXPECT_TRUE(refused);
 }
 
+// A request read without waiting, as its bytes come one by one; what follows
+// the request is left unread; a frame too long or a peer gone early is bad.
+TEST(IpcReader, RequestPieceByPiece) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
+  const std::string frame = std::string("\0\0\0\5topic\0\0\0\2xy", 15) + "next";
+  TRequestReader reader;
+  TRequest r;
+  EXPECT_EQ(reader.Read(sv[0], r), TRequestReader::kMore);  // nothing yet
+  for (size_t i = 0; i + 4 < frame.size(); ++i) {
+    ASSERT_EQ(write(sv[1], &frame[i], 1), 1);
+    EXPECT_EQ(reader.Read(sv[0], r), i + 5 < frame.size() ? TRequestReader::kMore : TRequestReader::kDone) << i;
+  }
+  EXPECT_EQ(r.fd, sv[0]);
+  EXPECT_EQ(r.topic, "topic");
+  EXPECT_EQ(r.data, "xy");
+  ASSERT_EQ(write(sv[1], "next", 4), 4);
+  char rest[8] = {};
+  EXPECT_EQ(read(sv[0], rest, sizeof rest), 4);
+  close(sv[0]);
+  close(sv[1]);
+
+  struct TBad {
+    std::string bytes;
+    const char* why;
+  } bad[] = {
+      {std::string("\x01\0\0\x01", 4), "a topic frame over the bound"},
+      {std::string("\0\0\0\1t\x7f\xff\xff\xff", 9), "a data frame over the bound"},
+      {std::string("\0\0\0\5top", 7), "the peer went in the middle"},
+  };
+  for (const TBad& b : bad) {
+    SCOPED_TRACE(b.why);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
+    ASSERT_EQ(write(sv[1], b.bytes.data(), b.bytes.size()), static_cast<ssize_t>(b.bytes.size()));
+    close(sv[1]);
+    TRequestReader bad;
+    EXPECT_EQ(bad.Read(sv[0], r), TRequestReader::kBad);
+    close(sv[0]);
+  }
+}
+
 }  // namespace
 }  // namespace tama::ipc

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 using namespace tama;
@@ -303,6 +304,18 @@ TEST(TextOps, PaddingCountsBytes) {
   EXPECT_EQ(PadLeft("abc", 2, ' '), "abc");
   EXPECT_EQ(PadLeft("あ", 4, ' '), "  あ");
   EXPECT_EQ(PadLeft("x", -1, ' '), "x");
+}
+
+// Sizes past the text limit are refused before anything is allocated (the
+// cases would take gigabytes otherwise).
+TEST(TextOps, SizesPastTheTextLimit) {
+  EXPECT_NO_THROW(CheckTextSize(kMaxTextBytes));
+  EXPECT_THROW(CheckTextSize(kMaxTextBytes + 1), std::length_error);
+  EXPECT_THROW(PadLeft("x", 2147483647, ' '), std::length_error);
+  EXPECT_THROW(Repeat("ab", 1073741824), std::length_error);
+  EXPECT_THROW(Repeat("a", 2147483647), std::length_error);
+  EXPECT_THROW(Repeat("abc", int64_t{1} << 62), std::length_error);
+  EXPECT_THROW(Repeat("a", INT64_MAX), std::length_error);
 }
 
 TEST(TextOps, WrappingLines) {

@@ -144,14 +144,15 @@ TEST_F(Writes, AWholeFileIsReplacedOnlyWhenComplete) {
 
 TEST_F(Writes, StalePartsGoLiveOnesStay) {
   Put("in/t.txt", "t");
-  Put("in/.t.txt.tamakazu-part-AAAAAAAA", "stale");
-  Put("in/.other.tamakazu-part-BBBBBBBB", "another target's");
+  const std::string stale = PartPrefix("t.txt") + "AAAAAA", other = PartPrefix("u.txt") + "BBBBBB";
+  Put("in/" + stale, "stale");
+  Put("in/" + other, "another target's");
   TReplaceFile live;
   ASSERT_TRUE(live.Open(P("in/t.txt")));
   RemoveStaleParts(P("in/t.txt"));
-  EXPECT_FALSE(Exists("in/.t.txt.tamakazu-part-AAAAAAAA"));
-  EXPECT_TRUE(Exists("in/.other.tamakazu-part-BBBBBBBB"));
-  EXPECT_EQ(Others("in", {"t.txt", "v.lnk", "m.lnk", "d.lnk", ".other.tamakazu-part-BBBBBBBB"}), 1);
+  EXPECT_FALSE(Exists("in/" + stale));
+  EXPECT_TRUE(Exists("in/" + other));
+  EXPECT_EQ(Others("in", {"t.txt", "v.lnk", "m.lnk", "d.lnk", other.c_str()}), 1);  // the live one
   ASSERT_TRUE(live.Write("x") && live.Commit());
   EXPECT_EQ(Read("in/t.txt"), "x");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -311,15 +312,21 @@ TEST(Xml, DeepNestingUsesNoDeepStack) {
     const std::string open = Repeat("<a>", depth);
     EXPECT_EQ(XmlListPaths(open), Repeat("a\\", depth - 1) + "a\r\n");
 
-    // The written text grows with the square of the depth (one tab per level
-    // on every line), so it is checked at a smaller depth.
+    // A line is indented one tab per level up to 64 levels, so the written
+    // text grows linearly with the depth.
+    auto tabs = [](int level) { return std::string(static_cast<size_t>(std::min(level, 64)), '\t'); };
     const int wdepth = 3000;
     std::string want;
-    for (int i = 0; i < wdepth - 1; ++i) want += std::string(static_cast<size_t>(i), '\t') + "<a>\r\n";
-    want += std::string(wdepth - 1, '\t') + "<a/>\r\n";
-    for (int i = wdepth - 2; i >= 0; --i) want += std::string(static_cast<size_t>(i), '\t') + "</a>\r\n";
+    for (int i = 0; i < wdepth - 1; ++i) want += tabs(i) + "<a>\r\n";
+    want += tabs(wdepth - 1) + "<a/>\r\n";
+    for (int i = wdepth - 2; i >= 0; --i) want += tabs(i) + "</a>\r\n";
     EXPECT_EQ(XmlCut(Repeat("<a>", wdepth), "a"), want);
     EXPECT_EQ(XmlSetText("", Repeat("a\\", wdepth - 1) + "a", "t").size(),
               want.size() + 4 + 2);  // "<a/>" becomes "<a>t</a>"; the document adds a line
+    // with the square of the depth this would be 10^10 bytes
+    EXPECT_LT(XmlCut(open, "a").size(), static_cast<size_t>(depth) * 2 * (64 + 6));
+    // a text with line breaks in a deep element: every line indented, within the bound
+    const std::string lines = Repeat("<a>", 100) + "x\ny\nz" + Repeat("</a>", 100);
+    EXPECT_NE(XmlSetText(lines, "a\\b", "v").find(tabs(100) + "y\r\n"), std::string::npos);
   });
 }
