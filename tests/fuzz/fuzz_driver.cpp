@@ -492,15 +492,41 @@ void PrepareChild(const std::string& logPath, unsigned timeout) {
 
 // How the child ended: nothing, a hang keyed by its frames, or the first line
 // that names the fault.
-TOutcome OutcomeOf(pid_t pid, const std::string& logPath) {
+// A child that has not ended a minute after its hang signal (its handler
+// itself stuck, say in the sanitizer's symbolizer behind a report that was
+// being printed) is killed: the driver never waits without a bound.
+TOutcome OutcomeOf(pid_t pid, const std::string& logPath, unsigned timeout) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  bool killed = false;
+  for (unsigned waited = 0;; ++waited) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) break;
+    if (!killed && waited >= (timeout + 60) * 10) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    if (r == 0) usleep(100000);
   }
   TOutcome o;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return o;
   std::ifstream in(logPath, std::ios::binary);
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   o.found = true;
+  auto noMemory = [&] {
+    return log.find("AddressSanitizer: out-of-memory") != std::string::npos ||
+           log.find("AddressSanitizer: allocation-size-too-big") != std::string::npos;
+  };
+  if (killed) {
+    // still printing the report of an allocation larger than the machine gives: no fault
+    if (noMemory()) {
+      o.found = false;
+      o.memory = true;
+      return o;
+    }
+    o.hang = true;
+    o.kind = "hang: the child did not end after its hang signal";
+    return o;
+  }
   if ((WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) || (WIFEXITED(status) && WEXITSTATUS(status) == kHangStatus)) {
     o.hang = true;
     log = Symbolize(log);
@@ -555,7 +581,7 @@ TOutcome RunChild(const std::string& input, const std::string& sandbox, const st
     }
     _exit(0);
   }
-  return OutcomeOf(pid, logPath);
+  return OutcomeOf(pid, logPath, timeout);
 }
 
 std::vector<std::string> SeedFiles(const std::vector<std::string>& folders) {
@@ -911,7 +937,7 @@ TOutcome RunWriteChild(const std::string& input, const TBox& b, int level, const
     RunOnce(input, b.run + "/", opt.budget, goOn, true, level);
     _exit(0);
   }
-  return OutcomeOf(pid, logPath);
+  return OutcomeOf(pid, logPath, opt.timeout);
 }
 
 int FuzzWrites(const TOptions& opt) {
