@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -47,9 +48,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTranslator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -58,11 +61,14 @@
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include "dialogs.h"
 #include "gui/window_system.h"
 #include "loop.h"
 #include "menus.h"
 #include "raster.h"
+#include "setup.h"
 #include "sjis/convert.h"
 #include "support/path.h"
 
@@ -135,6 +141,7 @@ IWebEngine* WebEngine() {
   static IWebEngine* engine = []() -> IWebEngine* {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&tama_module_qt), &info) || !info.dli_fname) return nullptr;
+    PrepareWebEngine();
     const std::string path = support::JoinNative(support::NativeDirName(info.dli_fname), "libtamakazu-web.so");
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
@@ -265,6 +272,68 @@ int TreeIndexOf(const TObjNode& node, const std::string& utf8Path) {
 // A widget painting the model: イメージ, ラベル, アニメ, トラック, and 母艦's
 // client area with the text 表示 drew. Without a background of its own it
 // is transparent over what lies beneath.
+// The cells of a グリッド as the model measures them: in the fixed-metric
+// font (ＭＳ ゴシック at the object's size, whose glyphs are exactly as wide as
+// the model counts them), 2 pixels in from the left and never cut short with
+// "…": the model's column width (the widest text + 5) holds every cell whole.
+constexpr int kCellPadding = 2;
+
+QFont CellFont(const TObjNode& node) {
+  QFont font = PixelFont(u"ＭＳ ゴシック", std::max(1, PixelSize(node.font.size)));
+  font.setBold(node.font.bold);
+  font.setItalic(node.font.italic);
+  font.setUnderline(node.font.underline);
+  return font;
+}
+
+void DrawCellText(QPainter& p, const QRect& rect, const QFont& font, const QColor& colour, const QString& text) {
+  p.save();
+  p.setClipRect(rect);
+  p.setFont(font);
+  p.setPen(colour);
+  p.drawText(rect.adjusted(kCellPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  p.restore();
+}
+
+class TCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QFont font;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    // the cell's background, selection and focus as the style draws them
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+    const bool selected = opt.state & QStyle::State_Selected;
+    DrawCellText(*p, opt.rect, font, opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), text);
+  }
+};
+
+// The header row of a グリッド (the model's row 0), drawn as its cells are.
+class TGridHeader : public QHeaderView {
+ public:
+  explicit TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+  QFont font;
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
+    if (!rect.isValid()) return;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = rect;
+    const QString text = opt.text;
+    opt.text.clear();
+    opt.icon = QIcon();
+    style()->drawControl(QStyle::CE_Header, &opt, p, this);
+    DrawCellText(*p, rect, font, opt.palette.color(QPalette::ButtonText), text);
+  }
+};
+
 class TCanvas : public QWidget {
  public:
   TCanvas(TView& view, int number, QWidget* parent) : QWidget(parent), view_(view), number_(number) {}
@@ -410,6 +479,12 @@ class TView : public gui::IWindowView, public QObject {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 768;
   }
+  gui::TWorkArea WorkArea() override {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {0, 0, 1024, 768};
+    const QRect r = s->availableGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+  }
   int64_t Handle(const TObjNode& node) override {
     // only top-level windows have a handle: asking a child for one would make
     // it native and end its transparency
@@ -530,6 +605,13 @@ class TView : public gui::IWindowView, public QObject {
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QPixmap pixmap = main_->client->grab();
+    // a dialog that is open shows over the window where it stands
+    const QPoint origin = main_->client->mapToGlobal(QPoint(0, 0));
+    QPainter painter(&pixmap);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != main_ && w->isVisible() && w->isModal())
+        painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab());
+    painter.end();
     if (!pixmap.save(QString::fromStdString(file), "PNG")) {
       error = "cannot write " + file;
       return false;
@@ -1049,6 +1131,8 @@ void TView::Make(const TObjNode& node) {
     }
     case gui::kGrid: {
       auto* g = new QTableWidget(parent);
+      g->setHorizontalHeader(new TGridHeader(g));
+      g->setItemDelegate(new TCellDelegate(g));
       g->verticalHeader()->hide();
       g->setEditTriggers(QAbstractItemView::NoEditTriggers);
       QObject::connect(g, &QTableWidget::cellClicked, [this, n](int row, int col) {
@@ -1207,7 +1291,7 @@ void TView::Apply(TItem& item, const TObjNode& node) {
       win->flags = flags;
       win->flagsSet = true;
     }
-    const bool shown = node.visible && (node.number != 0 || sink_->MainShown());
+    const bool shown = node.visible;
     win->wantedState = node.windowState == 1   ? Qt::WindowMinimized
                        : node.windowState == 2 ? Qt::WindowMaximized
                                                : Qt::WindowNoState;
@@ -1374,6 +1458,12 @@ void TView::ApplyKind(TItem& item, const TObjNode& node) {
     }
     case gui::kGrid: {
       auto* g = static_cast<QTableWidget*>(w);
+      // cells and header in the font the model measures them with
+      const QFont cellFont = CellFont(node);
+      g->setFont(cellFont);
+      static_cast<TCellDelegate*>(g->itemDelegate())->font = cellFont;
+      static_cast<TGridHeader*>(g->horizontalHeader())->font = cellFont;
+      g->horizontalHeader()->setFont(cellFont);
       if (!node.grid) break;
       const int rows = node.grid->RowCount(), cols = node.grid->ColCount();
       g->setColumnCount(cols);
@@ -1526,6 +1616,39 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& ms
   if (show) std::fprintf(stderr, "qt: %s\n", msg.toLocal8Bit().constData());
 }
 
+// Whether the toolkit's X11 platform can reach its display: false (with the
+// reason) when X11 is the platform the toolkit would take and the display
+// cannot be opened, where the toolkit itself would end the process. The
+// connection that tried it is kept in `probe` until the toolkit has its own
+// (a server whose last client leaves starts anew and refuses connections
+// for a moment).
+bool XDisplayUsable(std::string& error, xcb_connection_t*& probe) {
+  probe = nullptr;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  bool x11;
+  if (platform && *platform) {
+    x11 = std::string_view(platform).substr(0, 3) == "xcb";
+  } else {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    x11 = !(wayland && *wayland);
+  }
+  if (!x11) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    error = "no display (DISPLAY is unset)";
+    return false;
+  }
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen);
+  if (c && !xcb_connection_has_error(c)) {
+    probe = c;
+    return true;
+  }
+  if (c) xcb_disconnect(c);
+  error = std::string("cannot open the display \"") + display + "\"";
+  return false;
+}
+
 class TWindowSystem : public gui::IWindowSystem {
  public:
   ~TWindowSystem() override {
@@ -1537,11 +1660,17 @@ class TWindowSystem : public gui::IWindowSystem {
       (void)loop_.release();
     }
   }
+  void SetApplicationName(const std::string& name) override {
+    if (!name.empty()) appName_ = name;
+  }
   bool Start(bool interactive, std::string& error) override {
     qInstallMessageHandler(MessageHandler);
     static int argc = 1;
-    static char name[] = "tamakazu";
-    static char* argv[] = {name, nullptr};
+    // the program's name: the toolkit takes the windows' class from it
+    static std::string appName;
+    appName = appName_;
+    char* const program = appName.data();
+    static char* argv[] = {program, nullptr};
     if (QCoreApplication::instance()) {
       error = "the toolkit is running already";
       return false;
@@ -1553,6 +1682,16 @@ class TWindowSystem : public gui::IWindowSystem {
       error = "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)";
       return false;
     }
+    // an X display that is named but cannot be opened: the toolkit would end
+    // the process there, so it is tried first
+    xcb_connection_t* probe = nullptr;
+    if (!XDisplayUsable(error, probe)) return false;
+    struct TProbe {
+      xcb_connection_t* c;
+      ~TProbe() {
+        if (c) xcb_disconnect(c);
+      }
+    } keep{probe};
     // the offscreen platform gets the run-time's virtual screen, 1024 x 768,
     // so that windows are placed as without a window
     std::string config;
@@ -1573,23 +1712,24 @@ class TWindowSystem : public gui::IWindowSystem {
     }
     static std::string platform;
     static char optPlatform[] = "-platform";
-    static char* argvScreen[] = {name, optPlatform, nullptr, nullptr};
+    static char* argvScreen[] = {program, optPlatform, nullptr, nullptr};
     if (!config.empty()) {
       platform = "offscreen:configfile=" + config;
       argvScreen[2] = platform.data();
       argc = 3;
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argvScreen);
       std::remove(config.c_str());
     } else {
-#if !defined(__SANITIZE_ADDRESS__)
-      // the web engine wants one shared context; on a real display that makes
-      // a GL context at start, which under the address checker's interceptors
-      // deadlocks inside the software renderer
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argv);
     }
+    QCoreApplication::setApplicationName(QString::fromStdString(appName_));
+    // the toolkit's own dialogs and buttons (はい/いいえ, the file dialog)
+    // speak Japanese, as the run-time's do, whatever the locale
+    auto* japanese = new QTranslator(app_);
+    if (japanese->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(japanese);
     // the toolkit takes the locale from the environment: numbers are written
     // with the C library's point
     std::setlocale(LC_ALL, "C");
@@ -1620,7 +1760,12 @@ class TWindowSystem : public gui::IWindowSystem {
     box.exec();
   }
   gui::IDialogWindows* Dialogs() override {
-    if (!dialogs_) dialogs_ = MakeDialogWindows([this]() -> QWidget* { return view_ ? view_->Main() : nullptr; });
+    if (!dialogs_)
+      dialogs_ = MakeDialogWindows([this]() -> QWidget* { return view_ ? view_->Main() : nullptr; },
+                                   [this](const std::string& file, std::string& error) {
+                                     if (!view_) error = "no window to take";
+                                     return view_ && view_->Shot(file, error);
+                                   });
     return dialogs_.get();
   }
   raster::IRaster* Raster() override { return RasterOfModule(); }
@@ -1633,6 +1778,7 @@ class TWindowSystem : public gui::IWindowSystem {
   }
 
  private:
+  std::string appName_ = "tamakazu";
   QApplication* app_ = nullptr;
   std::unique_ptr<TQtLoop> loop_;
   std::unique_ptr<TView> view_;

@@ -366,10 +366,13 @@ std::vector<std::string> ButtonChoices(std::string_view choices) { return Lines(
 TScriptAnswer TakeScriptAnswer(TTamaBase& t, const TDialogRequest& r, TDialogAnswer& a) {
   TScript* script = ScriptOf(t);
   if (!script || script->failed) return TScriptAnswer::kNone;
-  const TStep* step = script->TakeDialogStep(t);
+  const TStep* step = script->TakeDialogStep(t, true);
   if (!step) return script->failed ? TScriptAnswer::kFailed : TScriptAnswer::kNone;
   std::string reason;
-  if (AnswerFromStep(r, *step, a, reason)) return TScriptAnswer::kTaken;
+  if (AnswerFromStep(r, *step, a, reason)) {
+    for (const TStep& shot : script->TakenShots()) a.shots.push_back(shot.args[0]);
+    return TScriptAnswer::kTaken;
+  }
   script->Fail(t, *step, reason);
   a = ClosedAnswer(r);
   return TScriptAnswer::kFailed;
@@ -471,6 +474,12 @@ TDialogAnswer THeadlessDialogs::Show(TTamaBase& t, const TDialogRequest& r) {
   TDialogAnswer a;
   switch (TakeScriptAnswer(t, r, a)) {
     case TScriptAnswer::kTaken:
+      // pictures of an open dialog need a window, as every `shot` does
+      if (TScript* script = ScriptOf(t); script && !a.shots.empty()) {
+        script->Fail(t, script->TakenShots().front(), "shot needs a window");
+        return ClosedAnswer(r);
+      }
+      return a;
     case TScriptAnswer::kFailed: return a;
     case TScriptAnswer::kNone: break;
   }

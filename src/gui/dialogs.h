@@ -71,6 +71,10 @@ struct TDialogAnswer {
   std::vector<std::string> paths;  // file and folder dialogs: full names
   int64_t colour = 0;              // 0x00BBGGRR
   TFontSpec font;
+  // scripted: the pictures to take while the dialog is open (the files of
+  // the script's `shot` steps before its answer), and why a view could not
+  std::vector<std::string> shots;
+  std::string shotError;
 };
 
 // ---- the answer forms, shared by every view ----

@@ -243,12 +243,19 @@ void TScript::Fail(TTamaBase& t, const TStep& step, const std::string& reason) {
   if (TEventLoop* loop = t.host.Loop()) loop->Quit();
 }
 
-const TStep* TScript::TakeDialogStep(TTamaBase& t) {
+const TStep* TScript::TakeDialogStep(TTamaBase& t, bool shots) {
   // the busy steps first: they find the program inside the dialog
   while (!Done() && !failed && steps_[next_].verb == "busy") DeliverNext(t, true);
+  takenShots_.clear();
   if (Done() || failed) return nullptr;
-  const std::string& verb = steps_[next_].verb;
+  size_t answer = next_;
+  while (shots && answer < steps_.size() && steps_[answer].verb == "shot") ++answer;
+  if (answer >= steps_.size()) return nullptr;
+  const std::string& verb = steps_[answer].verb;
   if (verb != "answer" && verb != "choose" && verb != "cancel" && verb != "debug") return nullptr;
+  takenShots_.assign(steps_.begin() + static_cast<std::ptrdiff_t>(next_),
+                     steps_.begin() + static_cast<std::ptrdiff_t>(answer));
+  next_ = answer;
   taken_ = steps_[next_++];
   return &taken_;
 }

@@ -44,7 +44,11 @@ class TScript {
   // answers a dialog (answer, choose, cancel; a `busy` step before it is
   // delivered first): the step is taken and returned. Null when the next step
   // is something else (the dialog is then unanswered by the script).
-  const TStep* TakeDialogStep(TTamaBase& t);
+  // With `shots`, `shot` steps right before that step are taken along
+  // (TakenShots): the window takes those pictures while the dialog is open.
+  const TStep* TakeDialogStep(TTamaBase& t, bool shots = false);
+  // The `shot` steps taken with the step TakeDialogStep gave last.
+  const std::vector<TStep>& TakenShots() const { return takenShots_; }
 
   // The file named in error lines.
   const std::string& FileName() const { return fileName_; }
@@ -58,6 +62,7 @@ class TScript {
   std::string fileName_;
   std::vector<TStep> steps_;
   TStep taken_;  // the step TakeDialogStep gave last
+  std::vector<TStep> takenShots_;  // and the shot steps before it
   size_t next_ = 0;
 };
 

@@ -27,6 +27,8 @@
 #include "host/headless.h"
 #include "host/packed.h"
 #include "host/window.h"
+#include "lang/check.h"
+#include "lang/lsp.h"
 #include "sjis/convert.h"
 #include "support/fmix.h"
 #include "support/ipc.h"
@@ -122,9 +124,23 @@ int Pack(const std::string& self, const std::vector<std::string>& args) {
   return 0;
 }
 
-void Usage() {
-  std::printf(
+// How to run a program, in Japanese and in English.
+void Usage(FILE* out) {
+  WriteText(out,
+      "使い方: tamakazu [オプション] [プログラム.tmk] [引数...]\n"
+      "  プログラム(.tmk)を実行します。省くと、実行系と同じ名前の .tmk を探します。\n"
+      "  -run                 実行系に梱包されたプログラムがあっても、指定したファイルを実行する\n"
+      "  -debug               エラーでデバッグを選べる。注意はすぐに知らせる\n"
+      "  -linestop            一行ごとに止まる(デバッグダイアログ)\n"
+      "  -runtime FILE        FILE に梱包されたプログラムを実行する\n"
+      "  -resource FILE       梱包されたファイルをコンテナ FILE から取る\n"
+      "  -security LEVEL      low、mid、high のどれか\n"
+      "  --headless           窓なしで実行する(表示は標準出力へ)\n"
+      "  --window             窓で実行する(画面があれば、これが普通)\n"
+      "  --help, -h, -help    この使い方を表示する\n"
+      "\n"
       "usage: tamakazu [options] [program.tmk] [arguments...]\n"
+      "  Runs the program; without one, the run-time looks for the .tmk file named like itself.\n"
       "  -run                 run the named file even when this run-time carries a packed program\n"
       "  -debug               offer debugging on errors; warnings open the error report at once\n"
       "  -linestop            stop after every line (debug dialog)\n"
@@ -140,9 +156,12 @@ void Usage() {
       "  --dap-port N         ... on 127.0.0.1:N instead (0: any free port, reported on standard error)\n"
       "  --send SERVICE TOPIC DATA  send one request to a running service and print its reply\n"
       "  --dump-model FILE    write every object of the user interface to FILE (JSON) at the end\n"
+      "  --check PROGRAM...   read the programs (and what they include) without running them and\n"
+      "                       warn, one line each (FILE:LINE:COL: ...); status 1 when any warning\n"
+      "  --lsp                serve the Language Server Protocol on standard input and output\n"
       "  --pack PROGRAM -o OUTPUT [FILES...]\n"
       "                       make OUTPUT: this run-time with PROGRAM and FILES packed into it\n"
-      "  --version, --help\n");
+      "  --version, --help, -h, -help\n");
 }
 
 // The run-time's own options, which begin with "--": they are taken out of
@@ -156,7 +175,42 @@ struct TOwnOptions {
   std::string dumpFile;       // --dump-model FILE: the objects at the end
   TMode mode = TMode::kAuto;  // --headless, --window
   int dap = -2;               // --dap: -1 (standard input and output); --dap-port N: N
+  std::string appName = "tamakazu";  // the class and application name of the windows
 };
+
+// --check: the static check of each program; status 1 when anything was
+// reported, 2 when a program cannot be read.
+int CheckPrograms(const std::vector<std::string>& files) {
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: tamakazu --check PROGRAM...\n");
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& file : files) {
+    std::string text;
+    lang::TAnalysis a;
+    switch (ReadSourceFile(file, text)) {
+      case TSourceRead::kMissing:
+        PrintError("起動ファイル「" + ToSjis(file) + "」が読込めません。");
+        status = 2;
+        continue;
+      case TSourceRead::kNotSjis: {
+        // a UTF-8 file with characters Shift-JIS does not have: read as it is
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        a = lang::AnalyzeUtf8(file, bytes);
+        break;
+      }
+      case TSourceRead::kOk:
+        a = lang::Analyze(file, text);
+        break;
+    }
+    for (const lang::TWarning& w : a.warnings) std::printf("%s\n", lang::FormatWarning(a, w).c_str());
+    if (!a.warnings.empty() && status == 0) status = 1;
+  }
+  std::fflush(stdout);
+  return status;
+}
 
 // --send: one request to a running service; the reply is printed ("ack" or
 // "nak"), status 1 when no service answered.
@@ -189,13 +243,18 @@ int TakeOwnOptions(int argc, char** argv, std::vector<std::string>& args, TOwnOp
         return 0;
       }
       if (a == "--help") {
-        Usage();
+        Usage(stdout);
         return 0;
       }
       if (a == "--pack") {
         std::vector<std::string> rest(argv + i + 1, argv + argc);
         return Pack(args[0], rest);
       }
+      if (a == "--check") {
+        std::vector<std::string> files(argv + i + 1, argv + argc);
+        return CheckPrograms(files);
+      }
+      if (a == "--lsp") return lang::RunLanguageServer(STDIN_FILENO, STDOUT_FILENO);
       if (a == "--normalize") {
         own.normalize = true;
         if (i + 1 < argc) own.normalizeFile = argv[++i];
@@ -251,7 +310,23 @@ int TakeOwnOptions(int argc, char** argv, std::vector<std::string>& args, TOwnOp
     }
     args.push_back(std::move(a));
   }
+  // -h and -help before the program's name ask for the usage, as --help does
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "-help") {
+      Usage(stdout);
+      return 0;
+    }
+    if (a.empty() || a[0] != '-') break;  // the program: the rest is its own
+    if (a == "-runtime" || a == "-resource" || a == "-security") ++i;
+  }
   return -1;
+}
+
+// The file name part of a path.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The interpreter state before a program is chosen: the run-time's path, the
@@ -283,7 +358,11 @@ class TStartup {
         if (!ParseCommandLine()) return 1;
         if (startFile_.empty()) LoadDefaultProgram();
       }
-      if (startFile_.empty()) return 0;  // no program at all: nothing to run
+      if (startFile_.empty()) {
+        // no program at all: how to run one
+        Usage(stderr);
+        return 2;
+      }
       return TakeExecutable();
     } catch (const ETama& e) {
       PrintError(e.what());
@@ -317,6 +396,7 @@ class TStartup {
         tama_.Raise("Shift-JISで表せない文字があります。");
       } catch (const ETama& e) {
         PrintError(e.what());
+        PrintError(tama_.EditorErrorLine(e.what()));
       }
       return 1;
     }
@@ -447,6 +527,16 @@ int Main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args;
   TOwnOptions own;
+  // a packed program owns its command line: every argument is the program's
+  // (コマンドライン引数), none is read by the run-time, and its windows carry
+  // its name; "-run" first runs a named file instead
+  const std::string self = SelfPath(argc > 0 ? argv[0] : nullptr);
+  if (!(argc > 1 && std::string_view(argv[1]) == "-run") && CarriesProgram(self)) {
+    args.push_back(self);
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    own.appName = BaseName(self);
+    return Run(args, own);
+  }
   if (int status = TakeOwnOptions(argc, argv, args, own); status >= 0) return status;
   if (own.dap < -1) return Run(args, own);
   // with the debug adapter the editor may name the program at launch
@@ -478,11 +568,16 @@ int Run(std::vector<std::string>& args, TOwnOptions& own) {
   const bool interactive = own.eventsFile.empty();
   if (WantsWindow(own.mode) && !own.normalize) {
     std::string error;
-    if (gui::IWindowSystem* ws = StartWindowSystem(interactive, error)) {
+    bool noDisplay = false;
+    if (gui::IWindowSystem* ws = StartWindowSystem(interactive, own.appName, error, noDisplay)) {
       hostHolder = std::make_unique<TWindowHost>(*ws, interactive);
     } else if (own.mode == TMode::kWindow) {
       std::fprintf(stderr, "tamakazu: no window: %s\n", error.c_str());
       return 2;
+    } else if (noDisplay) {
+      // without --window, a display that cannot be opened means no window
+      WriteText(stderr, "tamakazu: [注　意] 画面を開けないため、窓なしで実行します: " + ToSjis(error));
+      std::fputc('\n', stderr);
     }
   }
   if (!hostHolder) hostHolder = std::make_unique<THeadlessHost>();
@@ -548,15 +643,21 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
       tama.currentRow = e.row();
       tama.Raise(e.what());
     }
-    // a program that shows its window itself (母艦浮上 anywhere in its text)
-    // starts with it hidden
-    gui::Gui(tama).mainShown = text.find("母艦浮上") == std::string::npos;
+    // 母艦 is shown before the first sentence, unless the program shows it
+    // itself (母艦浮上 anywhere in its text): then it stays hidden until then
+    if (text.find("母艦浮上") == std::string::npos) {
+      gui::ShowMain(tama);
+      if (!tama.host.Headless())
+        if (TEventLoop* loop = tama.host.Loop()) loop->ProcessPending();
+    }
     TTextRef main = MakeText(text);
     tama.sourceTexts.clear();
+    tama.sourceFileNames.clear();
     tama.sourceTexts.push_back(main);
     tama.CollectLabels(main, tama.programFileName);
     tama.Jump({main, main->begin()});
   } catch (const std::exception& e) {
+    tama.host.errorPlace = tama.EditorErrorLine(e.what());
     tama.host.ShowErrorDialog(tama.errorLog.Text());
     return 1;
   }
@@ -570,6 +671,7 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
       PrintError(tama.FormatErrorLine(std::string("システムエラー:") + e.what()));
       return 1;
     }
+    tama.host.errorPlace = tama.EditorErrorLine(e.what());
     tama.host.ShowErrorDialog(tama.errorLog.Text());
     return 1;
   }

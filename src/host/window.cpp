@@ -27,6 +27,7 @@ class TWindowView : public gui::TView, public gui::IViewSink {
 
   int ScreenWidth() override { return view_->ScreenWidth(); }
   int ScreenHeight() override { return view_->ScreenHeight(); }
+  gui::TWorkArea WorkArea() override { return view_->WorkArea(); }
   int64_t Handle(const gui::TObjNode& node) override { return view_->Handle(node); }
   bool Focus(const gui::TObjNode& node) override { return gui::TView::Focus(node) && view_->Focus(node); }
   void Created(gui::TObjNode& node) override { view_->Created(node); }
@@ -54,7 +55,6 @@ class TWindowView : public gui::TView, public gui::IViewSink {
   const gui::TObjNode* Node(int number) override { return gui::Gui(t_).Find(number); }
   const std::vector<gui::TGuiState::TDrawnText>& DrawnText() override { return gui::Gui(t_).drawnText; }
   int64_t MainBackground() override { return gui::MainBackground(t_); }
-  bool MainShown() override { return gui::Gui(t_).mainShown; }
   void Click(int n, bool dbl) override { gui::UserClick(t_, n, dbl); }
   void Type(int n, const std::string& text) override { gui::UserType(t_, n, text); }
   void SelectItem(int n, int index) override { gui::UserSelectItem(t_, n, index); }
@@ -104,7 +104,12 @@ class TWindowDialogs : public gui::TDialogView {
     }
     gui::TDialogAnswer a;
     switch (gui::TakeScriptAnswer(t, r, a)) {
-      case gui::TScriptAnswer::kTaken: return windows_.Show(r, &a);
+      case gui::TScriptAnswer::kTaken: {
+        gui::TDialogAnswer answer = windows_.Show(r, &a);
+        if (gui::TScript* script = gui::ScriptOf(t); script && !answer.shotError.empty())
+          script->Fail(t, script->TakenShots().front(), answer.shotError);
+        return answer;
+      }
       case gui::TScriptAnswer::kFailed: return a;
       case gui::TScriptAnswer::kNone: break;
     }
@@ -222,10 +227,16 @@ void TWindowHost::Attach(TTamaBase& t) {
   };
 }
 
-gui::IWindowSystem* StartWindowSystem(bool interactive, std::string& error) {
+gui::IWindowSystem* StartWindowSystem(bool interactive, const std::string& appName, std::string& error,
+                                      bool& noDisplay) {
+  noDisplay = false;
   gui::IWindowSystem* ws = LoadModule<gui::IWindowSystem>("qt", error);
   if (!ws) return nullptr;
-  if (!ws->Start(interactive, error)) return nullptr;
+  ws->SetApplicationName(appName);
+  if (!ws->Start(interactive, error)) {
+    noDisplay = true;
+    return nullptr;
+  }
   return ws;
 }
 
