@@ -16,6 +16,7 @@
 #   NAME.setup a shell script run in the program folder first (hostile archives and the like)
 #   NAME.limit the largest file the run may write, in KiB (ulimit -f): a full disk
 set -u
+source "$(dirname "$0")/../harness/bounds.sh"
 bin=$(realpath "$1"); prog=$2
 dir=$(cd "$(dirname "$prog")" && pwd); name=$(basename "$prog" .tmk); base="$dir/$name"
 work=$(mktemp -d); trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -25,7 +26,7 @@ printf '[other.tmk]\r\nsecurity=low\r\n' > "$work/run/security.ini"
 printf 'canary\n' > "$work/outside/victim.txt"
 printf 'canary too\n' > "$work/outside/folder/inner.txt"
 if [ -f "$base.setup" ]; then
-  ( cd "$work/run" && bash "$base.setup" ) || { echo "the setup failed"; exit 1; }
+  ( cd "$work/run" && bounded "the setup of $name" bash "$base.setup" ) || { echo "the setup failed"; exit 1; }
 fi
 
 # what must not change: every entry outside the program folder (but the
@@ -48,8 +49,8 @@ args=(--headless PROG)
 for i in "${!args[@]}"; do [ "${args[$i]}" = PROG ] && args[$i]=$name.tmk; done
 limit=unlimited; [ -f "$base.limit" ] && limit=$(tr -d ' \n' < "$base.limit")
 ( cd "$work/run" && ulimit -f "$limit" &&
-  env TMPDIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-    timeout 60 "$bin" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr" )
+  bounded "the run of $name.tmk" env TMPDIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    "$bin" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr" )
 code=$?
 # the program folder's own path reads RUN
 sed -i "s#$work/run#RUN#g" "$work/stdout" "$work/stderr"
