@@ -110,7 +110,7 @@ bool Ask(TTamaBase& t, const std::vector<TAskedTarget>& targets, std::string_vie
   if (t.securityLevel < 0) LoadSecurityLevel(t);
   if (t.securityLevel >= 2) return true;
   TSecurityVerdict verdict = TSecurityVerdict::kAllow;
-  std::string_view asked;
+  std::string_view asked, askedPlace;
   for (const auto& [target, place] : targets) {
     TTargetFacts f = FactsOf(t, target, place);
     TSecurityVerdict v = SecurityVerdict(t.securityLevel, f.securityIni, f.wildcard, f.inside);
@@ -121,6 +121,7 @@ bool Ask(TTamaBase& t, const std::vector<TAskedTarget>& targets, std::string_vie
     if (v == TSecurityVerdict::kAsk && verdict == TSecurityVerdict::kAllow) {
       verdict = v;
       asked = target;
+      askedPlace = place;
     }
   }
   switch (verdict) {
@@ -131,7 +132,17 @@ bool Ask(TTamaBase& t, const std::vector<TAskedTarget>& targets, std::string_vie
       return true;
     case TSecurityVerdict::kAsk: break;
   }
-  switch (t.host.AskSecurity(message, UnansweredLine(t, asked))) {
+  // The user answers about the place that really changes: when a link (at
+  // the end or on the way) sends the change elsewhere than the name reads,
+  // the question and the line of a refusal name that place too.
+  std::string question(message), unanswered = UnansweredLine(t, asked);
+  if (asked.find('*') == std::string_view::npos && !askedPlace.empty() &&
+      askedPlace != support::AbsolutePath(support::NativePath(asked))) {
+    const std::string where = "（実際の場所: " + support::FromNativePath(askedPlace) + "）";
+    question += where;
+    unanswered += where;
+  }
+  switch (t.host.AskSecurity(question, unanswered)) {
     case THost::TSecurityAnswer::kYes: return false;
     case THost::TSecurityAnswer::kAllYes: t.securityLevel = 0; return false;
     case THost::TSecurityAnswer::kAllNo: t.securityLevel = 2; return true;

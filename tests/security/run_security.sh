@@ -52,8 +52,8 @@ limit=unlimited; [ -f "$base.limit" ] && limit=$(tr -d ' \n' < "$base.limit")
   bounded "the run of $name.tmk" env TMPDIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
     "$bin" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr" )
 code=$?
-# the program folder's own path reads RUN
-sed -i "s#$work/run#RUN#g" "$work/stdout" "$work/stderr"
+# the program folder's own path reads RUN, the folder around it WORK
+sed -i -e "s#$work/run#RUN#g" -e "s#$work#WORK#g" "$work/stdout" "$work/stderr"
 # SECURITY_OUT=PREFIX keeps what the program printed (PREFIX.out, PREFIX.err)
 if [ -n "${SECURITY_OUT:-}" ]; then cp "$work/stdout" "$SECURITY_OUT.out"; cp "$work/stderr" "$SECURITY_OUT.err"; fi
 
