@@ -104,6 +104,10 @@ namespace {
 struct TAskedTarget {
   std::string_view target;
   std::string place;
+  // the command writes exactly at `place` (AskSecurityAt): the question may
+  // name it; the places of the other questions follow a link at the end
+  // that the command may not (a deleted or renamed link goes itself)
+  bool exact = false;
 };
 
 bool Ask(TTamaBase& t, const std::vector<TAskedTarget>& targets, std::string_view message) {
@@ -111,7 +115,7 @@ bool Ask(TTamaBase& t, const std::vector<TAskedTarget>& targets, std::string_vie
   if (t.securityLevel >= 2) return true;
   TSecurityVerdict verdict = TSecurityVerdict::kAllow;
   std::string_view asked, askedPlace;
-  for (const auto& [target, place] : targets) {
+  for (const auto& [target, place, exact] : targets) {
     TTargetFacts f = FactsOf(t, target, place);
     TSecurityVerdict v = SecurityVerdict(t.securityLevel, f.securityIni, f.wildcard, f.inside);
     if (v == TSecurityVerdict::kRefuseSecurityIni || v == TSecurityVerdict::kRefuse) {
@@ -121,7 +125,7 @@ bool Ask(TTamaBase& t, const std::vector<TAskedTarget>& targets, std::string_vie
     if (v == TSecurityVerdict::kAsk && verdict == TSecurityVerdict::kAllow) {
       verdict = v;
       asked = target;
-      askedPlace = place;
+      if (exact) askedPlace = place;
     }
   }
   switch (verdict) {
@@ -165,7 +169,7 @@ bool AskSecurity(TTamaBase& t, std::initializer_list<std::string_view> targets, 
 }
 
 bool AskSecurityAt(TTamaBase& t, std::string_view target, std::string_view place, std::string_view message) {
-  return Ask(t, {{target, std::string(place)}}, message);
+  return Ask(t, {{target, std::string(place), true}}, message);
 }
 
 int SecurityLevelOfValue(std::string_view value) {
