@@ -12,6 +12,8 @@
 #include "engine/files_state.h"
 #include "engine/tama.h"
 #include "sjis/convert.h"
+#include "support/path.h"
+#include "support/writes.h"
 
 namespace tama {
 namespace {
@@ -151,6 +153,24 @@ TEST_F(Security, QuestionsAtEachLevel) {
     EXPECT_EQ(host.warnings, c.warned) << c.level << c.target;
   }
   EXPECT_EQ(host.lastWarning, "セキュリティの警告:このプログラムは、\"security.ini\"を、操作出来ません！");
+}
+
+// A write through a link is asked about where it lands, and the question and
+// the line of a refusal say where that is; a question of a command that does
+// not write at the link's end (a deleted link goes itself) does not.
+TEST_F(Security, QuestionsNameThePlaceALinkLeadsTo) {
+  tama.securityLevel = 1;
+  host.answer = THost::TSecurityAnswer::kNo;
+  const std::string where = "（実際の場所: " + dir_ + "/other/x.txt）";
+  const std::string place = support::WritePlace(support::NativePath("escape\\x.txt"));
+  EXPECT_TRUE(AskSecurityAt(tama, "escape\\x.txt", place, "m"));
+  EXPECT_EQ(host.lastMessage, "m" + where);
+  EXPECT_NE(host.lastUnanswered.find("\"escape\\x.txt\"への操作をしませんでした。" + where), std::string::npos)
+      << host.lastUnanswered;
+  EXPECT_TRUE(AskSecurityAt(tama, "/tmp/x", "/tmp/x", "m"));
+  EXPECT_EQ(host.lastMessage, "m");
+  EXPECT_TRUE(AskSecurity(tama, "escape\\x.txt", "m"));
+  EXPECT_EQ(host.lastMessage, "m");
 }
 
 TEST_F(Security, AnswersForTheRestOfTheProcess) {
