@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "gui/model.h"
-#include "gui/script.h"
+#include "gui/scripted_user.h"
 #include "sjis/convert.h"
 
 namespace tama::gui {
@@ -55,28 +55,11 @@ std::string Indented(const std::string& utf8, const char* indent) {
   return out;
 }
 
-bool ChoiceOfWord(std::string_view w, TDebugChoice& c) {
-  if (w == "continue") c = TDebugChoice::kContinue;
-  else if (w == "step") c = TDebugChoice::kStep;
-  else if (w == "stop") c = TDebugChoice::kStop;
-  else return false;
-  return true;
-}
-
 }  // namespace
 
 bool ScriptedDebugChoice(TTamaBase& t, TDebugChoice& choice) {
-  TScript* script = ScriptOf(t);
-  if (!script || script->failed) return false;
-  const TStep* step = script->TakeDialogStep(t);
-  if (!step) return false;
-  choice = TDebugChoice::kClose;
-  if (step->verb == "cancel") return true;
-  if ((step->verb == "answer" || step->verb == "debug") && step->args.size() == 1 &&
-      ChoiceOfWord(step->args[0], choice))
-    return true;
-  script->Fail(t, *step, "the debug dialog takes continue, step or stop");
-  return true;
+  TScriptedUser* user = Gui(t).script.get();
+  return user && user->AnswerDebug(t, choice);
 }
 
 namespace {

@@ -271,7 +271,8 @@ class TView {
   int screenWidth = 1024, screenHeight = 768;
 };
 
-class TScript;        // gui/script.h
+class TScriptedUser;  // gui/scripted_user.h
+class TUserSink;      // gui/user.h
 struct TDialogState;  // gui/dialogs.h
 struct TDebugState;   // gui/debug.h
 
@@ -312,13 +313,15 @@ struct TGuiState {
   // the picture on the clipboard of a run without a window
   std::shared_ptr<raster::TPixels> clipboardPicture;
 
-  // The scripted events (mainwindow.h): delivered at the idle points of the
-  // run loop and at the pump steps of 待つ.
+  // Hooks at the idle points of the run loop and at the pump steps of 待つ
+  // (mainwindow.h), besides the scripted user.
   std::function<bool(TTamaBase&)> idleHook;
   std::function<void(TTamaBase&)> waitHook;
 
-  // the scripted user events of --events (null without)
-  std::shared_ptr<TScript> script;
+  // the user of --events, who plays a script (null without)
+  std::shared_ptr<TScriptedUser> script;
+  // where every user action arrives (gui/user.h; made on first use)
+  std::shared_ptr<TUserSink> sink;
   // the dialogs' view and what they keep between uses (made on first use)
   std::shared_ptr<TDialogState> dialogs;
   // the debug dialog's filters and ログる's entries (gui/debug.h; made on first use)

@@ -1,26 +1,23 @@
 // Scripted user events: a text of steps (clicks, typing, keys, choices,
-// mouse moves, resizing, closing, waiting) delivered to the program whenever
-// it waits, each through the path a real widget event takes: the model
-// changes first, as the widget would change it, then the event label runs.
+// mouse moves, resizing, closing, waiting, expectations) that a user who
+// plays it takes whenever the program waits, each through the path a real
+// widget event takes (the user-action sink): the model changes first, as the
+// widget would change it, then the event label runs. The rest of the
+// run-time knows the player only as a TScriptedUser.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/tama.h"
+#include "gui/scripted_user.h"
+#include "gui/step.h"
 
 namespace tama::gui {
 
-// One step of the script: its line in the file, its verb and its arguments
-// (UTF-8 as written; object names are turned to Shift-JIS when used).
-struct TStep {
-  int line = 0;
-  std::string verb;
-  std::vector<std::string> args;
-};
-
-class TScript {
+class TScript : public TScriptedUser {
  public:
   // Reads the steps of the file; false with a message for an unreadable file
   // or a malformed line. Messages name the file as `name`.
@@ -28,7 +25,7 @@ class TScript {
   // Parses a script text (the file name is only for messages).
   bool Parse(std::string_view text, const std::string& fileName, std::string& error);
 
-  bool Done() const { return next_ >= steps_.size(); }
+  bool Done() const override { return next_ >= steps_.size(); }
   const TStep* Peek() const { return Done() ? nullptr : &steps_[next_]; }
   // No step can be taken before this time of the loop's clock (a `wait`).
   int64_t resumeAt = -1;
@@ -41,9 +38,10 @@ class TScript {
   bool DeliverNext(TTamaBase& t, bool busy);
 
   // A dialog that is open takes its answer from the next step when that step
-  // answers a dialog (answer, choose, cancel; a `busy` step before it is
-  // delivered first): the step is taken and returned. Null when the next step
-  // is something else (the dialog is then unanswered by the script).
+  // answers a dialog (answer, choose, cancel; the `busy` steps before it are
+  // delivered first, a `busy wait` letting the time pass with the dialog
+  // open): the step is taken and returned. Null when the next step is
+  // something else (the dialog is then unanswered by the script).
   const TStep* TakeDialogStep(TTamaBase& t);
 
   // The file named in error lines.
@@ -52,13 +50,31 @@ class TScript {
   // with status 1.
   void Fail(TTamaBase& t, const TStep& step, const std::string& reason);
 
+  // ---- the scripted user ----
+  bool Act(TTamaBase& t, TPump where) override;
+  int64_t ResumeAt() const override { return resumeAt; }
+  bool Failed() const override { return failed; }
+  TScriptAnswer AnswerDialog(TTamaBase& t, const TDialogRequest& request, TDialogAnswer& answer) override;
+  bool AnswerSecurity(TTamaBase& t, THost::TSecurityAnswer& answer) override;
+  bool AnswerError(TTamaBase& t, THost::TErrorAnswer& answer) override;
+  bool AnswerDebug(TTamaBase& t, TDebugChoice& choice) override;
+  bool PressStop(TTamaBase& t, TProgress& progress) override;
+  void Written(std::string_view text) override;
+
  private:
+  friend struct TAct;
   void Perform(TTamaBase& t, const TStep& step);
+  // Lets the loop's time pass until `until` (the loop's clock) with the
+  // program's events running.
+  void WaitFor(TTamaBase& t, int64_t until);
 
   std::string fileName_;
   std::vector<TStep> steps_;
   TStep taken_;  // the step TakeDialogStep gave last
   size_t next_ = 0;
+  // the lines the program wrote since the step before the next one was
+  // taken (UTF-8), which `expect-output` reads one by one
+  std::deque<std::string> written_;
 };
 
 // Loads the script of --events into the state; false with the message.
