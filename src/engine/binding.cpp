@@ -8,15 +8,6 @@ namespace tama {
 
 namespace {
 
-bool ParticleMatches(std::string_view found, std::string_view wanted) {
-  if (found == wanted) return true;
-  if (wanted == "と" || wanted == "の") return found == "を";
-  if (wanted == "を") return found == "と" || found == "の";
-  if (wanted == "に") return found == "へ";
-  if (wanted == "へ") return found == "に";
-  return false;
-}
-
 std::string_view Tail(std::string_view item, size_t len) {
   return item.size() <= len ? item : item.substr(item.size() - len);
 }

@@ -1,5 +1,7 @@
 // The sentence executor: reads a sentence token by token, pushes its items on
 // the argument stack and executes the command word at the sentence end.
+#include <algorithm>
+
 #include "frontend/normalize.h"
 #include "frontend/scanner.h"
 #include "engine/plan.h"
@@ -120,6 +122,7 @@ void TTamaBase::RunProgram() {
               ErrorMessageWord().SetValue(e.what());
             }
             errorShown = true;
+            host.errorPlace = EditorErrorLine(guard);
             host.ShowErrorDialog(errorLog.Text());
             stopFlag = true;
             StopCursor();
@@ -167,6 +170,7 @@ class TSentenceStep {
       SkipBlanks(p_);
       item_.clear();
       isWord_ = false;
+      if (*p_ && *p_ != '\r' && *p_ != '\n' && *p_ != ';') t_.MarkItem(p_);
       if (!ReadToken()) return;
       if (!ActOnItem()) return;
     }
@@ -433,6 +437,7 @@ class TSentenceStep {
 
 void TTamaBase::ExecuteSentence(const char*& p) {
   if (!p) return;
+  if (args.Empty()) MarkSentence(p);
   if (cachesOn && args.Empty()) {
     SkipBlanks(p);
     if (plan::RunSentence(*this, p)) return;
@@ -533,6 +538,8 @@ void TTamaBase::RunNestedLabel(THashNode& label) {
 }
 
 void TTamaBase::CollectLabels(const TTextRef& text, const std::string& fileName) {
+  if (std::find(sourceFileNames.begin(), sourceFileNames.end(), fileName) == sourceFileNames.end())
+    sourceFileNames.push_back(fileName);
   const char* p = text->begin();
   while (*p) {
     if (sjis::IsLead(*p) && p[1]) {

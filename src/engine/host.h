@@ -31,6 +31,11 @@ class TDialogs {
   enum class TErrorAnswer { kContinue, kDebug, kStop };
   // The error dialog with the whole error log.
   virtual TErrorAnswer ShowErrorDialog(const std::string& log) = 0;
+  // Set by the engine before each ShowErrorDialog: the line for editors
+  // that names the failing sentence ("FILE:LINE: エラー: message", Shift-JIS,
+  // more lines under -debug). A host that shows the log as text writes it
+  // after the log.
+  std::string errorPlace;
 
   // The buttons of the security question, and its closing without one.
   enum class TSecurityAnswer { kClosed, kYes, kNo, kAllYes, kAllNo };

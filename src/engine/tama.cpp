@@ -97,8 +97,10 @@ void TTamaBase::SetHandlers(const std::vector<const TCommandFamily*>& families) 
 }
 
 TTamaBase::TNested::TNested(TTamaBase& t)
-    : t_(t), cursor_(t.Here()), fileName_(t.programFileName), positional_(t.positional) {
+    : t_(t), cursor_(t.Here()), fileName_(t.programFileName), positional_(t.positional), mark_(t.sentenceMark),
+      outer_(t.innermostNested) {
   if (!t.budget.Enter(TStackBudget::kRun)) t.Raise("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
+  t.innermostNested = this;
   t.args.Swap(args_);
   t.positional = false;
   t.frames.PushLevel();
@@ -110,6 +112,8 @@ TTamaBase::TNested::~TNested() {
   t_.positional = positional_;
   t_.programFileName = std::move(fileName_);
   t_.Jump(cursor_);
+  t_.sentenceMark = std::move(mark_);
+  t_.innermostNested = outer_;
   t_.budget.Leave(TStackBudget::kRun);
 }
 

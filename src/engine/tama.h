@@ -77,6 +77,9 @@ class TTamaBase {
   std::string programFileName;  // the file named in error lines
   std::string sourceText;       // the program text as loaded
   std::vector<TTextRef> sourceTexts;  // normalised texts: main program first, then included files
+  // The names of the files whose labels were collected (the program, then
+  // each included file): the names an editor can open.
+  std::vector<std::string> sourceFileNames;
   std::vector<std::string> commandLine;  // argument 0 is the run-time itself
   std::string programFolder, programPath, runtimePath;
   bool runtimeMode = false, packedSource = false, defaultFile = false;
@@ -170,6 +173,27 @@ class TTamaBase {
   void SetResult(std::string value, std::string_view tag);
   // Stores the result in それ and sets its Tag too.
   void SetResultTagged(std::string value, std::string_view tag);
+
+  // ---- where the running sentence began, for the editor's error line ----
+  // Set when a step starts with no items pending (a sentence begins) and as
+  // each item is read; a nested run keeps the mark of the sentence that ran
+  // it. The text is held only while it is the mark's text.
+  struct TSentenceMark {
+    TTextRef text;
+    const char* sentence = nullptr;
+    const char* item = nullptr;
+  };
+  TSentenceMark sentenceMark;
+  void MarkSentence(const char* p) {
+    if (sentenceMark.text.get() != curText.get()) sentenceMark.text = curText;
+    sentenceMark.sentence = sentenceMark.item = p;
+  }
+  void MarkItem(const char* p) { sentenceMark.item = p; }
+  // The line for editors that names the failing sentence (errors.cpp):
+  // "FILE:LINE: エラー: message" (警告 for a warning) with the file and the line
+  // where the sentence begins; with -debug also the source line and a caret
+  // under the item. Shift-JIS, lines joined by CR LF.
+  std::string EditorErrorLine(std::string_view errorLine, bool warning = false);
 
   // ---- errors (errors.cpp) ----
   int LineNumberOf();
@@ -307,13 +331,22 @@ class TTamaBase {
     TNested(const TNested&) = delete;
     TNested& operator=(const TNested&) = delete;
 
+    // The file and the sentence mark of the run that started this one, and
+    // the nested run around that.
+    const std::string& OuterFileName() const { return fileName_; }
+    const TSentenceMark& OuterMark() const { return mark_; }
+    const TNested* Outer() const { return outer_; }
+
    private:
     TTamaBase& t_;
     TPos cursor_;
     std::string fileName_;
     TStack args_;
     bool positional_;
+    TSentenceMark mark_;
+    const TNested* outer_;
   };
+  const TNested* innermostNested = nullptr;
 
  private:
   TQuickRef sore_, kaisu_, soshite_, errorMessage_;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "sjis/sjis.h"
 
@@ -145,9 +146,18 @@ std::string FoldText(std::string_view text) {
   return out;
 }
 
-void NormalizeSource(std::string& text) {
-  const char* p = text.c_str();
+void NormalizeSource(std::string& text, TSourceMap* map) {
+  const char* const base = text.c_str();
+  const char* p = base;
   std::string out;
+  if (map) {
+    map->origin.clear();
+    map->comments.clear();
+  }
+  // the canonical bytes appended so far came from the character at `from`
+  uint32_t from = 0;
+  uint32_t commentAt = 0;  // where the comment being read began
+  auto offsetOf = [base](const char* q) { return static_cast<uint32_t>(q - base); };
   // Folding never lengthens the text; only the row prefixes do.
   out.reserve(text.size() + text.size() / 4 + 16);
 
@@ -159,6 +169,10 @@ void NormalizeSource(std::string& text) {
   char digits[16];
 
   while (*p != 0) {
+    if (map) {
+      map->origin.resize(out.size(), from);
+      from = offsetOf(p);
+    }
     const size_t len = sjis::CharLenZ(p);
     const char* next = p + len;
     const std::string_view folded = FoldAt(p, len);
@@ -169,6 +183,7 @@ void NormalizeSource(std::string& text) {
     switch (folded[0]) {
       case '\r':
         if (*next == '\n') ++next;
+        if (map && inLine) map->comments.push_back({commentAt, offsetOf(p)});
         out += "\r\n";
         if (!inLiteral) {
           const auto r = std::to_chars(digits, digits + sizeof digits, n);
@@ -190,12 +205,16 @@ void NormalizeSource(std::string& text) {
         break;
 
       case '\'':
-        if (!inLiteral && !inBrace) inLine = true;
+        if (!inLiteral && !inBrace && !inLine) {
+          inLine = true;
+          commentAt = offsetOf(p);
+        }
         break;
 
       case '/':
         // The second slash must be the ASCII one.
         if (!inLiteral && !inBrace && *next == '/') {
+          if (!inLine) commentAt = offsetOf(p);
           inLine = true;
           ++next;
         }
@@ -239,6 +258,8 @@ void NormalizeSource(std::string& text) {
       case '{':
       case '}':
         if (!inLiteral && !inLine) {
+          if (folded[0] == '{' && !inBrace) commentAt = offsetOf(p);
+          if (folded[0] == '}' && inBrace && map) map->comments.push_back({commentAt, offsetOf(next)});
           inBrace = folded[0] == '{';
           braceRow = n;
           braceAt = next;
@@ -252,6 +273,12 @@ void NormalizeSource(std::string& text) {
     }
     if (!inBrace && !inLine) out += ch;
     p = next;
+  }
+  if (map) {
+    map->origin.resize(out.size(), from);
+    map->origin.push_back(offsetOf(p));  // the end of the canonical text: the end of the input
+    if (inLine) map->comments.push_back({commentAt, offsetOf(p)});
+    if (inBrace) map->comments.push_back({commentAt, offsetOf(p)});
   }
 
   if (inBrace) Fail(text, std::move(out), "{ }が対応していません。『", braceAt, braceRow);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tama::frontend {
 
@@ -36,10 +37,26 @@ class TNormalizeError : public std::runtime_error {
   int row_;
 };
 
+// Where a canonical text came from, for the tools that point into the source
+// a user wrote (the check, the language server, the editor's error line).
+struct TSourceMap {
+  // For every byte of the canonical text, the input offset of the character
+  // that produced it (a row prefix belongs to the line break before it), and
+  // one more entry for the end of the text.
+  std::vector<uint32_t> origin;
+  // The comments that were removed: input offsets from the comment mark (',
+  // ’, ※, //, {) up to the line break, or up to and with the closing brace.
+  struct TComment {
+    uint32_t begin, end;
+  };
+  std::vector<TComment> comments;
+};
+
 // Rewrites `text` in place into canonical text (the input ends at its first
 // zero byte). On an unclosed comment brace or literal the text is still
-// replaced by what was produced, then TNormalizeError is thrown.
-void NormalizeSource(std::string& text);
+// replaced by what was produced, then TNormalizeError is thrown. With a map,
+// the map tells where each canonical byte came from (also when it throws).
+void NormalizeSource(std::string& text, TSourceMap* map = nullptr);
 
 // At a line break of canonical text: skips tabs, spaces, CR and LF; a row
 // prefix (decimal digits and a colon) that follows is consumed and its number

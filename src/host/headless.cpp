@@ -44,6 +44,12 @@ THost::TErrorAnswer THeadlessHost::ShowErrorDialog(const std::string& log) {
   std::fflush(stdout);
   WriteText(stderr, log);
   if (!log.empty() && log.back() != '\n' && log.back() != '\r') std::fputc('\n', stderr);
+  // the line for editors, after the log
+  if (!errorPlace.empty()) {
+    WriteText(stderr, errorPlace);
+    std::fputc('\n', stderr);
+    errorPlace.clear();
+  }
   std::fflush(stderr);
   errorReported = true;
   return TErrorAnswer::kStop;

@@ -26,6 +26,8 @@
 #include "host/headless.h"
 #include "host/packed.h"
 #include "host/window.h"
+#include "lang/check.h"
+#include "lang/lsp.h"
 #include "sjis/convert.h"
 #include "support/fmix.h"
 #include "support/ipc.h"
@@ -139,6 +141,9 @@ void Usage() {
       "  --dap-port N         ... on 127.0.0.1:N instead (0: any free port, reported on standard error)\n"
       "  --send SERVICE TOPIC DATA  send one request to a running service and print its reply\n"
       "  --dump-model FILE    write every object of the user interface to FILE (JSON) at the end\n"
+      "  --check PROGRAM...   read the programs (and what they include) without running them and\n"
+      "                       warn, one line each (FILE:LINE:COL: ...); status 1 when any warning\n"
+      "  --lsp                serve the Language Server Protocol on standard input and output\n"
       "  --pack PROGRAM -o OUTPUT [FILES...]\n"
       "                       make OUTPUT: this run-time with PROGRAM and FILES packed into it\n"
       "  --version, --help\n");
@@ -156,6 +161,40 @@ struct TOwnOptions {
   TMode mode = TMode::kAuto;  // --headless, --window
   int dap = -2;               // --dap: -1 (standard input and output); --dap-port N: N
 };
+
+// --check: the static check of each program; status 1 when anything was
+// reported, 2 when a program cannot be read.
+int CheckPrograms(const std::vector<std::string>& files) {
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: tamakazu --check PROGRAM...\n");
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& file : files) {
+    std::string text;
+    lang::TAnalysis a;
+    switch (ReadSourceFile(file, text)) {
+      case TSourceRead::kMissing:
+        PrintError("起動ファイル「" + ToSjis(file) + "」が読込めません。");
+        status = 2;
+        continue;
+      case TSourceRead::kNotSjis: {
+        // a UTF-8 file with characters Shift-JIS does not have: read as it is
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        a = lang::AnalyzeUtf8(file, bytes);
+        break;
+      }
+      case TSourceRead::kOk:
+        a = lang::Analyze(file, text);
+        break;
+    }
+    for (const lang::TWarning& w : a.warnings) std::printf("%s\n", lang::FormatWarning(a, w).c_str());
+    if (!a.warnings.empty() && status == 0) status = 1;
+  }
+  std::fflush(stdout);
+  return status;
+}
 
 // --send: one request to a running service; the reply is printed ("ack" or
 // "nak"), status 1 when no service answered.
@@ -195,6 +234,11 @@ int TakeOwnOptions(int argc, char** argv, std::vector<std::string>& args, TOwnOp
         std::vector<std::string> rest(argv + i + 1, argv + argc);
         return Pack(args[0], rest);
       }
+      if (a == "--check") {
+        std::vector<std::string> files(argv + i + 1, argv + argc);
+        return CheckPrograms(files);
+      }
+      if (a == "--lsp") return lang::RunLanguageServer(STDIN_FILENO, STDOUT_FILENO);
       if (a == "--normalize") {
         own.normalize = true;
         if (i + 1 < argc) own.normalizeFile = argv[++i];
@@ -316,6 +360,7 @@ class TStartup {
         tama_.Raise("Shift-JISで表せない文字があります。");
       } catch (const ETama& e) {
         PrintError(e.what());
+        PrintError(tama_.EditorErrorLine(e.what()));
       }
       return 1;
     }
@@ -549,10 +594,12 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
     gui::Gui(tama).mainShown = text.find("母艦浮上") == std::string::npos;
     TTextRef main = MakeText(text);
     tama.sourceTexts.clear();
+    tama.sourceFileNames.clear();
     tama.sourceTexts.push_back(main);
     tama.CollectLabels(main, tama.programFileName);
     tama.Jump({main, main->begin()});
   } catch (const std::exception& e) {
+    tama.host.errorPlace = tama.EditorErrorLine(e.what());
     tama.host.ShowErrorDialog(tama.errorLog.Text());
     return 1;
   }
@@ -566,6 +613,7 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
       PrintError(tama.FormatErrorLine(std::string("システムエラー:") + e.what()));
       return 1;
     }
+    tama.host.errorPlace = tama.EditorErrorLine(e.what());
     tama.host.ShowErrorDialog(tama.errorLog.Text());
     return 1;
   }

@@ -36,23 +36,35 @@ void THashNode::CopyFrom(const THashNode& other) {
   SetPattern(other.pattern_);
 }
 
+std::vector<std::string> PatternSlots(std::string_view p) {
+  std::vector<std::string> slots;
+  if (p.empty()) return slots;
+  size_t start = 0;
+  while (true) {
+    size_t comma = p.find(',', start);
+    std::string_view slot = p.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    while (!slot.empty() && (slot.front() == ' ' || slot.front() == '\t')) slot.remove_prefix(1);
+    while (!slot.empty() && (slot.back() == ' ' || slot.back() == '\t')) slot.remove_suffix(1);
+    if (!slot.empty() && slot.front() == '?') slot.remove_prefix(1);
+    slots.emplace_back(slot);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return slots;
+}
+
+bool ParticleMatches(std::string_view found, std::string_view wanted) {
+  if (found == wanted) return true;
+  if (wanted == "と" || wanted == "の") return found == "を";
+  if (wanted == "を") return found == "と" || found == "の";
+  if (wanted == "に") return found == "へ";
+  if (wanted == "へ") return found == "に";
+  return false;
+}
+
 const std::vector<std::string>& THashNode::Slots() const {
   if (!slotsParsed_) {
-    slots_.clear();
-    std::string_view p = pattern_;
-    if (!p.empty()) {
-      size_t start = 0;
-      while (true) {
-        size_t comma = p.find(',', start);
-        std::string_view slot = p.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        while (!slot.empty() && (slot.front() == ' ' || slot.front() == '\t')) slot.remove_prefix(1);
-        while (!slot.empty() && (slot.back() == ' ' || slot.back() == '\t')) slot.remove_suffix(1);
-        if (!slot.empty() && slot.front() == '?') slot.remove_prefix(1);
-        slots_.emplace_back(slot);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-      }
-    }
+    slots_ = PatternSlots(pattern_);
     slotsParsed_ = true;
   }
   return slots_;

@@ -146,6 +146,14 @@ std::string FoldOkurigana(std::string_view name);
 // Folds into a caller's buffer when it fits (no allocation); returns the view.
 std::string_view FoldOkurigana(std::string_view name, char* buf, size_t cap);
 
+// The particles of an argument pattern's slots, in order: the pattern split
+// at ",", each slot trimmed and its leading "?" removed ("?を,?から" -> を, から).
+std::vector<std::string> PatternSlots(std::string_view pattern);
+// Whether an item whose tail is `found` is accepted for a slot whose particle
+// is `wanted`: the same particle, or one of the five stand-ins (と and の take
+// を; を takes と and の; に and へ take each other).
+bool ParticleMatches(std::string_view found, std::string_view wanted);
+
 // The bucket of a name: the sum of its bytes modulo 256 (up to a zero byte).
 uint8_t BucketOf(std::string_view name);
 

@@ -1,4 +1,5 @@
-// A mutational fuzz driver for source normalisation and the executor.
+// A mutational fuzz driver for source normalisation, the executor and the
+// static check.
 //
 // It starts from the program tests (tests/programs/*.tmk, Shift-JIS or UTF-8),
 // mutates them (bit flips, byte changes, cuts, copies, splices of two
@@ -55,6 +56,7 @@
 #include "engine/tama.h"
 #include "host/headless.h"
 #include "host/startup.h"
+#include "lang/check.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -127,6 +129,10 @@ std::string RunOnce(const std::string& source, const std::string& sandbox, uint6
   std::vector<const TCommandFamily*> families;
   for (const TCommandFamily& f : AllCommandFamilies()) families.push_back(&f);
   tama.SetHandlers(families);
+  // the check reads every input too (it reads whatever an editor holds);
+  // included files are not looked for
+  const lang::TIncludeReader noFiles = [](const std::string&, std::string&) { return false; };
+  (void)lang::Analyze("fuzz.tmk", source, noFiles);
   host::RunMain(tama, families);
   return std::move(host.seen);
 }

@@ -19,7 +19,8 @@ TMK
 out=$(cd "$work" && TAMAKAZU_MODULE_DIR=/nonexistent bounded "the run without the media module" ./tamakazu --headless p.tmk 2>&1); code=$?
 want=$(printf '%s\n' '未設定' 'MCIエラー:デバイスが開かれていません。' \
   '[エラー] p.tmk(6行目): "演奏"命令に必要な部品"libtamakazu-media.so"が見つかりません。' \
-  '[エラー] p.tmk(6行目): システム命令実行中のエラー。理由は,[エラー] p.tmk(6行目): "演奏"命令に必要な部品"libtamakazu-media.so"が見つかりません。')
+  '[エラー] p.tmk(6行目): システム命令実行中のエラー。理由は,[エラー] p.tmk(6行目): "演奏"命令に必要な部品"libtamakazu-media.so"が見つかりません。' \
+  'p.tmk:5: エラー: "演奏"命令に必要な部品"libtamakazu-media.so"が見つかりません。')
 fail=0
 [ $code = 1 ] || { echo "status $code, expected 1"; fail=1; }
 [ "$out" = "$want" ] || { echo "output:"; echo "$out"; echo "expected:"; echo "$want"; fail=1; }

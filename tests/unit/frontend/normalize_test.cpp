@@ -259,3 +259,63 @@ TEST(ReadLineNumber, WalksTheRowsOfCanonicalText) {
   }
   EXPECT_EQ(rows, (std::vector<int>{1, 2, 4, 5, 6, 7}));
 }
+
+// The map from canonical bytes back to the input: each canonical byte names
+// the input character it came from, a row prefix the line break before it;
+// comments are listed with their marks.
+TEST(NormalizeMap, CanonicalBytesPointBackIntoTheInput) {
+  struct MapCase {
+    const char* input;
+    // for chosen canonical bytes (by their text) the input text at the origin
+    const char* canonicalAt;
+    const char* inputAt;
+  };
+  const MapCase cases[] = {
+      {"Ａは、５", "5", "５"},                    // folded digit
+      {"Ａは、５", ",", "、"},                    // folded blank
+      {"「あ」と、表示", "\"", "「"},            // quote
+      {"A\r\nBを表示", "1:", "\r\n"},            // a row prefix belongs to the line break
+      {"A ’コメント\r\nＸ", "X", "Ｘ"},          // after a removed comment
+      {"{長い\r\n注釈}Ｙ", "Y", "Ｙ"},          // after a removed brace comment
+      {"「a\\」b」", "b", "b"},                 // after an escape inside a literal
+      {"『``』Z", "Z", "Z"},                    // after doubled backquotes
+  };
+  for (const MapCase& c : cases) {
+    std::string text = c.input;
+    TSourceMap map;
+    NormalizeSource(text, &map);
+    ASSERT_EQ(map.origin.size(), text.size() + 1) << c.input;
+    size_t at = text.find(c.canonicalAt);
+    ASSERT_NE(at, std::string::npos) << c.input;
+    std::string_view input(c.input);
+    EXPECT_EQ(input.substr(map.origin[at], std::strlen(c.inputAt)), c.inputAt) << c.input;
+    EXPECT_EQ(map.origin.back(), input.size()) << c.input;
+    // origins never go back
+    for (size_t i = 1; i < map.origin.size(); ++i) EXPECT_LE(map.origin[i - 1], map.origin[i]) << c.input;
+  }
+}
+
+TEST(NormalizeMap, CommentsAreListedWithTheirMarks) {
+  struct CommentCase {
+    const char* input;
+    std::vector<std::string> comments;
+  };
+  const CommentCase cases[] = {
+      {"A ’一\r\nB //二\r\nC ※三", {"’一", "//二", "※三"}},
+      {"A {括弧\r\nの中} B", {"{括弧\r\nの中}"}},
+      {"「’ではない」と、表示", {}},
+      {"A ’中の{括弧}も注釈\r\n", {"’中の{括弧}も注釈"}},
+      {"{閉じない", {"{閉じない"}},
+  };
+  for (const CommentCase& c : cases) {
+    std::string text = c.input;
+    TSourceMap map;
+    try {
+      NormalizeSource(text, &map);
+    } catch (const TNormalizeError&) {
+    }
+    std::vector<std::string> got;
+    for (const auto& m : map.comments) got.emplace_back(std::string_view(c.input).substr(m.begin, m.end - m.begin));
+    EXPECT_EQ(got, c.comments) << c.input;
+  }
+}
