@@ -644,6 +644,13 @@ bool TView::eventFilter(QObject* o, QEvent* e) {
       if (code == 0 || seen(k->key(), QPointF(), k->timestamp())) return false;
       const int slot = e->type() == QEvent::KeyPress ? gui::kSlotKeyDown : gui::kSlotKeyUp;
       const unsigned mods = Modifiers(k->modifiers(), Qt::NoButton, false);
+      // the model knows the menus' shortcuts: one chooses its item and the
+      // key goes no further
+      if (slot == gui::kSlotKeyDown) {
+        bool chosen = false;
+        Report([&](gui::IViewSink& s) { chosen = s.Shortcut(code, mods); });
+        if (chosen) return true;
+      }
       Report([&](gui::IViewSink& s) { s.Key(number, slot, code, mods); });
       return false;
     }

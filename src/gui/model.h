@@ -228,6 +228,10 @@ inline int ClampInt(int64_t v) {
 int PixelSize(int points);
 int TextWidth(std::string_view text, int pixelSize);
 
+// A PNG of 母艦's client area drawn from the model with the fixed metrics
+// (gui/shot.cpp); false with the reason.
+bool ShotOfModel(TTamaBase& t, const std::string& file, std::string& error);
+
 // What only a toolkit can know. The plain view answers with the fixed metrics
 // and a virtual screen; a window view mirrors every change of the model.
 class TView {
@@ -261,12 +265,9 @@ class TView {
     (void)args;
     return false;
   }
-  // a PNG of 母艦's client area (the `shot` step); false with the reason
-  virtual bool Shot(const std::string& file, std::string& error) {
-    (void)file;
-    error = "shot needs a window";
-    return false;
-  }
+  // a PNG of 母艦's client area (the `shot` step); false with the reason.
+  // Without a window the model is drawn (ShotOfModel).
+  virtual bool Shot(TTamaBase& t, const std::string& file, std::string& error) { return ShotOfModel(t, file, error); }
 
   int screenWidth = 1024, screenHeight = 768;
 };

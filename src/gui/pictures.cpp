@@ -46,7 +46,15 @@ bool ReadWhole(const std::string& native, std::string& data) {
   return true;
 }
 
-// A whole file written beside the target and renamed over it.
+// The record takes its picture's size.
+void TookPicture(TObjNode& canvas) {
+  canvas.hasPicture = true;
+  canvas.pictureW = canvas.picture->w;
+  canvas.pictureH = canvas.picture->h;
+}
+
+}  // namespace
+
 bool WriteReplacing(const std::string& native, const std::string& data, std::string& reason) {
   std::string tmp = native + ".tmp-XXXXXX";
   const int fd = mkstemp(tmp.data());
@@ -69,14 +77,6 @@ bool WriteReplacing(const std::string& native, const std::string& data, std::str
   return true;
 }
 
-// The record takes its picture's size.
-void TookPicture(TObjNode& canvas) {
-  canvas.hasPicture = true;
-  canvas.pictureW = canvas.picture->w;
-  canvas.pictureH = canvas.picture->h;
-}
-
-}  // namespace
 
 uint32_t BackgroundPixel(const TObjNode& canvas) {
   return raster::PixelOf(canvas.background < 0 ? 0xFFFFFF : canvas.background);

@@ -207,6 +207,26 @@ bool ParseShortcut(std::string_view written, std::string& canonical) {
   return true;
 }
 
+}  // namespace
+
+std::string ShortcutOfKey(int code, unsigned modifiers) {
+  static const std::pair<int, const char*> kNames[] = {
+      {8, "BkSp"},  {9, "Tab"},  {13, "Enter"}, {27, "Esc"},   {32, "Space"}, {33, "PgUp"}, {34, "PgDn"},
+      {35, "End"},  {36, "Home"}, {37, "Left"}, {38, "Up"},    {39, "Right"}, {40, "Down"}, {45, "Ins"},
+      {46, "Del"},
+  };
+  std::string key;
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) key = std::string(1, static_cast<char>(code));
+  if (code >= 112 && code < 112 + 24) key = "F" + std::to_string(code - 111);
+  for (const auto& [c, name] : kNames)
+    if (code == c) key = name;
+  if (key.empty()) return {};
+  return std::string(modifiers & kModShift ? "Shift+" : "") + (modifiers & kModCtrl ? "Ctrl+" : "") +
+         (modifiers & kModAlt ? "Alt+" : "") + key;
+}
+
+namespace {
+
 // ---- selections ----
 
 std::string SelectedText(const TObjNode& node) {

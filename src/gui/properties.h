@@ -26,6 +26,10 @@ enum TProperty : int {
 // written).
 bool CanRead(int kind, int property);
 bool CanWrite(int kind, int property);
+// The shortcut text a key makes (a virtual-key code with the TModifier bits
+// Shift, Alt and Ctrl), as ショートカットキー keeps it ("Shift+Ctrl+S",
+// "F5"); empty for a key no shortcut names.
+std::string ShortcutOfKey(int code, unsigned modifiers);
 // The event slot a property sets (-1 when it sets none).
 int SlotOfProperty(int property);
 // The property's name as the table writes it.

@@ -7,11 +7,14 @@
 #include <memory>
 #include <sstream>
 
+#include "gui/kinds.h"
 #include "gui/mainwindow.h"
 #include "gui/objects.h"
+#include "gui/properties.h"
 #include "gui/user.h"
 #include "gui/widgets.h"
 #include "sjis/convert.h"
+#include "sjis/sjis.h"
 #include "support/json.h"
 #include "support/number.h"
 
@@ -137,7 +140,58 @@ std::string JsonString(std::string_view sjisText) {
   return out;
 }
 
+// A text as a step writes it, quoted: \\, \", \t and \n for a line break
+// (CR LF, CR or LF) within.
+std::string Shown(std::string_view utf8) {
+  std::string out = "\"";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\r' || c == '\n') {
+      out += "\\n";
+      if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The lines a text makes where 表示 and 言う write it (CR LF, CR and LF end
+// a line; what follows the last one is a line too).
+std::vector<std::string> OutputLines(std::string_view sjisText) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < sjisText.size(); ++i) {
+    const char c = sjisText[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < sjisText.size() && sjisText[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+      if (sjis::IsLead(c) && i + 1 < sjisText.size()) lines.back() += sjisText[++i];
+    }
+  }
+  for (std::string& line : lines) line = sjis::SjisToUtf8(line);
+  return lines;
+}
+
 }  // namespace
+
+// The handler of a slot as the dump and `expect` name it: its label, "inline"
+// for a text of its own, empty for none.
+std::string HandlerName(TTamaBase& t, const TObjNode& node, int slot) {
+  if (!node.eventEntry[slot]) return {};
+  if (!node.eventText[slot].empty()) return "inline";
+  std::string found;
+  t.words.ForEach([&](const THashNode& w) {
+    if (found.empty() && w.Kind == wkLabel && w.Link.p == node.eventEntry[slot].p) found = w.Name;
+  });
+  return found;
+}
 
 int KeyCodeOf(std::string_view name) {
   // a single letter or digit is its key; a longer number is a key code
@@ -170,6 +224,8 @@ struct TAct {
   int kind = -1;
 
   const std::vector<std::string>& Args() const { return step.args; }
+  // the lines the program wrote that expect-output reads next
+  std::deque<std::string>& Written() { return script.written_; }
   // the object as the step names it
   std::string Target() const { return step.args.empty() ? step.verb : step.args[0]; }
   void Fail(const std::string& reason) { script.Fail(t, step, reason); }
@@ -223,6 +279,11 @@ void Key(TAct& a) {
   if (code < 0) return a.Fail("unknown key \"" + args[k] + "\"");
   const unsigned mods = ModifierBits(k + 1 < args.size() ? args[k + 1] : std::string());
   for (int slot : slots) {
+    // a menu item's shortcut takes the key going down, as in a window
+    if (slot == kSlotKeyDown && a.sink.Shortcut(code, mods)) {
+      if (a.script.failed) return;
+      continue;
+    }
     a.sink.Key(a.number, slot, code, mods);
     a.Done();
     if (a.script.failed) return;
@@ -407,10 +468,11 @@ void Dump(TAct& a) {
   out << DumpModel(a.t);
 }
 
-// a picture of 母艦 as its window shows it (only a window can take one)
+// a picture of 母艦's client area: as its window shows it, or drawn from the
+// model without a window
 void Shot(TAct& a) {
   std::string reason;
-  if (!Gui(a.t).view->Shot(a.Args()[0], reason)) a.Fail(reason);
+  if (!Gui(a.t).view->Shot(a.t, a.Args()[0], reason)) a.Fail(reason);
 }
 
 // tray left|right: a button on the tray icon
@@ -418,6 +480,40 @@ void Tray(TAct& a) {
   if (a.Args()[0] != "left" && a.Args()[0] != "right") return a.Fail("tray needs left or right");
   a.sink.Tray(a.Args()[0] == "right");
   if (a.sink.outcome == TUser::kCannot) a.Fail("no tray icon is shown");
+}
+
+// expect O PROPERTY VALUE: the property as the program reads it (an event
+// property: the name of its label, "inline" or nothing) is VALUE
+void Expect(TAct& a) {
+  const auto& args = a.Args();
+  const int index = PropertyIndex(a.t, ToSjis(args[1]));
+  if (index < 0 || index == kPropSort) return a.Fail("no property \"" + args[1] + "\" to expect");
+  std::string got;
+  if (const int slot = SlotOfProperty(index); slot >= 0) {
+    got = HandlerName(a.t, *a.node, slot);
+  } else {
+    if (!CanRead(a.kind, index))
+      return a.Fail("the " + sjis::SjisToUtf8(KindWord(a.kind)) + " \"" + args[0] + "\" has no property \"" + args[1] + "\"");
+    try {
+      got = ReadProperty(a.t, *a.node, index).text;
+    } catch (const std::exception& e) {
+      return a.Fail(sjis::SjisToUtf8(e.what()));
+    }
+  }
+  const std::string want = WithCrLf(ToSjis(args[2]));
+  if (got != want)
+    a.Fail("expected " + args[0] + " " + args[1] + " " + Shown(sjis::SjisToUtf8(want)) + ", got " +
+           Shown(sjis::SjisToUtf8(got)));
+}
+
+// expect-output TEXT: the next line 表示 or 言う wrote since the step before
+void ExpectOutput(TAct& a) {
+  const std::string& want = a.Args()[0];
+  std::deque<std::string>& written = a.Written();
+  if (written.empty()) return a.Fail("expected output " + Shown(want) + ", got nothing");
+  const std::string got = std::move(written.front());
+  written.pop_front();
+  if (got != want) a.Fail("expected output " + Shown(want) + ", got " + Shown(got));
 }
 
 struct TVerb {
@@ -464,6 +560,8 @@ const TVerb kVerbs[] = {
     {"edit", 4, 4, TTarget::kObject, Edit},
     {"tray", 1, 1, TTarget::kNone, Tray},
     {"navigate", 2, 2, TTarget::kObject, NavigateStep},
+    {"expect", 3, 3, TTarget::kObject, Expect},
+    {"expect-output", 1, 1, TTarget::kNone, ExpectOutput},
 };
 
 const TVerb* VerbNamed(std::string_view name) {
@@ -476,6 +574,9 @@ const TVerb* VerbNamed(std::string_view name) {
 bool AnswersDialog(std::string_view verb) {
   return verb == "answer" || verb == "choose" || verb == "cancel" || verb == "debug";
 }
+
+// The steps that check what the program did rather than act.
+bool Checks(std::string_view verb) { return verb == "expect" || verb == "expect-output"; }
 
 }  // namespace
 
@@ -556,10 +657,22 @@ void TScript::WaitFor(TTamaBase& t, int64_t until) {
 }
 
 const TStep* TScript::TakeDialogStep(TTamaBase& t) {
-  // the busy steps first: they find the program inside the dialog
-  while (!Done() && !failed && steps_[next_].verb == "busy") DeliverNext(t, true);
-  if (Done() || failed) return nullptr;
-  if (!AnswersDialog(steps_[next_].verb)) return nullptr;
+  for (;;) {
+    if (Done() || failed) return nullptr;
+    const std::string& verb = steps_[next_].verb;
+    if (verb != "busy" && !AnswersDialog(verb)) return nullptr;
+    // a wait that is due first lets the time pass with the dialog open, as a
+    // user waiting would: the program's timers and sockets run meanwhile, and
+    // their events find it busy
+    if (resumeAt >= 0) {
+      WaitFor(t, resumeAt);
+      resumeAt = -1;
+      continue;
+    }
+    if (verb != "busy") break;
+    // the busy steps find the program inside the dialog
+    DeliverNext(t, true);
+  }
   taken_ = steps_[next_++];
   return &taken_;
 }
@@ -583,8 +696,15 @@ bool TScript::DeliverNext(TTamaBase& t, bool busy) {
     inner.args.assign(step.args.begin() + 1, step.args.end());
     step = std::move(inner);
   }
+  // what the program writes is read from the step before an expect-output on
+  if (!Checks(step.verb)) written_.clear();
   Perform(t, step);
   return !failed;
+}
+
+void TScript::Finish(TTamaBase& t) {
+  // the checks that come next still see what the run left
+  while (!Done() && !failed && Checks(steps_[next_].verb)) Perform(t, steps_[next_++]);
 }
 
 void TScript::Perform(TTamaBase& t, const TStep& step) {
@@ -719,7 +839,17 @@ bool TScript::PressStop(TTamaBase& t, TProgress& progress) {
   return true;
 }
 
-void TScript::Written(std::string_view) {}
+void TScript::Written(std::string_view text) {
+  // only as many lines are kept as the expect-output steps that come next
+  // read, so that a program that writes much holds nothing
+  size_t wanted = 0;
+  for (size_t i = next_; i < steps_.size() && Checks(steps_[i].verb); ++i)
+    if (steps_[i].verb == "expect-output") ++wanted;
+  for (std::string& line : OutputLines(text)) {
+    if (written_.size() >= wanted) break;
+    written_.push_back(std::move(line));
+  }
+}
 
 bool LoadScript(TTamaBase& t, const std::string& path, const std::string& name, std::string& error) {
   auto script = std::make_shared<TScript>();
@@ -730,16 +860,117 @@ bool LoadScript(TTamaBase& t, const std::string& path, const std::string& name, 
 
 TScript* ScriptOf(TTamaBase& t) { return t.gui ? dynamic_cast<TScript*>(t.gui->script.get()) : nullptr; }
 
+namespace {
+
+std::string Bool(bool b) { return b ? "true" : "false"; }
+
+template <class T, class F>
+std::string Array(const std::vector<T>& items, F each) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + each(items[i]);
+  return out + "]";
+}
+
+std::string FontJson(const TFont& f) {
+  return "{\"name\":" + JsonString(f.name) + ",\"size\":" + std::to_string(f.size) + ",\"bold\":" + Bool(f.bold) +
+         ",\"italic\":" + Bool(f.italic) + ",\"underline\":" + Bool(f.underline) +
+         ",\"color\":" + std::to_string(f.color) + "}";
+}
+
+// What a kind's widget holds beyond what every object has.
+std::string KindState(const TObjNode& n) {
+  std::string out;
+  auto field = [&](const char* name, const std::string& value) { out += ",\"" + std::string(name) + "\":" + value; };
+  if (HasTrait(n.kind, kTraitEditText)) {
+    field("selStart", std::to_string(n.selStart));
+    field("selLength", std::to_string(n.selLength));
+    field("caret", "[" + std::to_string(n.caretLine) + "," + std::to_string(n.caretCol) + "]");
+    field("readOnly", Bool(n.readOnly));
+  }
+  switch (n.kind) {
+    case kCombo:
+    case kList:
+      field("sorted", Bool(n.sorted));
+      break;
+    case kBar:
+      field("min", std::to_string(n.barMin));
+      field("max", std::to_string(n.barMax));
+      field("vertical", Bool(n.vertical));
+      break;
+    case kGrid: {
+      std::vector<std::vector<std::string>> rows;
+      for (int r = 0; n.grid && r < n.grid->RowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < n.grid->ColCount(); ++c) rows.back().push_back(n.grid->GetCell(c, r));
+      }
+      field("cells", Array(rows, [](const std::vector<std::string>& row) { return Array(row, JsonString); }));
+      field("cell", "[" + std::to_string(n.gridRow) + "," + std::to_string(n.gridCol) + "]");
+      field("columnWidths", Array(n.gridColWidths, [](int w) { return std::to_string(w); }));
+      field("editable", Bool(n.gridEdit));
+      field("rowSelect", Bool(n.gridRowSelect));
+      field("sort", "{\"on\":" + Bool(n.gridSort) + ",\"column\":" + std::to_string(n.gridSortColumn) +
+                        ",\"down\":" + Bool(n.gridSortDown) + "}");
+      break;
+    }
+    case kTree:
+      field("nodes", Array(n.tree, [](const TTreeNode& node) {
+              return "{\"path\":" + JsonString(node.path) + ",\"expanded\":" + Bool(node.expanded) + "}";
+            }));
+      field("selectedNode", std::to_string(n.treeSelected));
+      field("readOnly", Bool(n.readOnly));
+      break;
+    case kMenu:
+      field("shortcut", JsonString(n.shortcut));
+      break;
+    case kTabPage: {
+      std::vector<int> disabled;
+      for (size_t i = 0; i < n.pageDisabled.size(); ++i)
+        if (n.pageDisabled[i]) disabled.push_back(static_cast<int>(i));
+      field("pages", Array(n.pages, JsonString));
+      field("activePage", std::to_string(n.activePage));
+      field("disabledPages", Array(disabled, [](int i) { return std::to_string(i); }));
+      field("tabPosition", std::to_string(n.tabPosition));
+      break;
+    }
+    case kRichEdit:
+      field("runs", Array(n.runs, [](const TTextRun& r) {
+              return "{\"length\":" + std::to_string(r.length) + ",\"font\":" + FontJson(r.font) + "}";
+            }));
+      break;
+    case kTEditor:
+      field("tabWidth", std::to_string(n.tabWidth));
+      field("lineNumbers", Bool(n.lineNumbers));
+      field("wordWrap", Bool(n.wordWrap));
+      break;
+    case kAnime:
+      field("frames", std::to_string(n.frames.size()));
+      field("interval", std::to_string(n.interval));
+      field("buttonMode", std::to_string(n.buttonMode));
+      break;
+    case kBrowser:
+      field("url", JsonString(n.url));
+      field("history", Array(n.history, JsonString));
+      field("historyPos", std::to_string(n.historyPos));
+      break;
+    case kForm:
+      field("style", std::to_string(n.style));
+      field("windowState", std::to_string(n.windowState));
+      field("onTop", Bool(n.onTop));
+      break;
+    case kImage:
+      field("picture", "[" + std::to_string(n.pictureW) + "," + std::to_string(n.pictureH) + "]");
+      field("stretch", Bool(n.stretch));
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string DumpModel(TTamaBase& t) {
   TGuiState& g = Gui(t);
-  // the label a slot's entry is at, by name
-  auto labelAt = [&](const TPos& entry) -> std::string {
-    std::string found;
-    t.words.ForEach([&](const THashNode& w) {
-      if (found.empty() && w.Kind == wkLabel && w.Link.p == entry.p) found = w.Name;
-    });
-    return found;
-  };
   static const char* const kSlotNames[] = {"イベント",     "クリックした時", "ダブルクリックした時",
                                            "マウス押した時", "マウス離した時", "キー押した時",
                                            "キー離した時", "変更した時",     "マウス動かした時",
@@ -761,11 +992,13 @@ std::string DumpModel(TTamaBase& t) {
     bool firstSlot = true;
     for (int s = 0; s < kSlotCount; ++s) {
       if (!n->eventEntry[s]) continue;
-      std::string what = n->eventText[s].empty() ? labelAt(n->eventEntry[s]) : std::string("inline");
+      const std::string what = HandlerName(t, *n, s);
       out += (firstSlot ? "" : ",") + JsonString(kSlotNames[s]) + ":" + JsonString(what);
       firstSlot = false;
     }
-    out += "}}";
+    out += "},\"page\":" + std::to_string(n->page) + ",\"font\":" + FontJson(n->font) +
+           ",\"background\":" + std::to_string(n->background) + ",\"fileDrop\":" + Bool(n->fileDrop) +
+           KindState(*n) + "}";
   }
   out += "\n]}\n";
   return out;

@@ -49,6 +49,9 @@ class TScript : public TScriptedUser {
   // An error line for a step ("tamakazu: FILE:LINE: reason"); the run ends
   // with status 1.
   void Fail(TTamaBase& t, const TStep& step, const std::string& reason);
+  // The run has ended: the expect and expect-output steps that come next
+  // check what it left (any other step left is not taken).
+  void Finish(TTamaBase& t);
 
   // ---- the scripted user ----
   bool Act(TTamaBase& t, TPump where) override;
@@ -81,6 +84,10 @@ class TScript : public TScriptedUser {
 bool LoadScript(TTamaBase& t, const std::string& path, const std::string& name, std::string& error);
 // The script of the state (null without --events).
 TScript* ScriptOf(TTamaBase& t);
+
+// The handler of a slot by name: its label, "inline" for a text of its own,
+// empty for none.
+std::string HandlerName(TTamaBase& t, const TObjNode& node, int slot);
 
 // A JSON description of every live object and the placement cursor (UTF-8).
 std::string DumpModel(TTamaBase& t);

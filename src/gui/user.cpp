@@ -6,6 +6,7 @@
 #include "gui/dialogs.h"
 #include "gui/kinds.h"
 #include "gui/mainwindow.h"
+#include "gui/properties.h"
 #include "gui/readers.h"
 #include "gui/widgets.h"
 #include "support/number.h"
@@ -109,6 +110,13 @@ void TUserSink::Key(int number, int slot, int code, unsigned modifiers) {
     if (!Live(t_, *node, number)) return;
   }
   RaiseSlotEvent(t_, *node, slot, args);
+}
+
+bool TUserSink::Shortcut(int code, unsigned modifiers) {
+  TObjNode* menu = MenuOfShortcut(t_, code, modifiers);
+  if (!menu) return false;
+  Click(menu->number, false);
+  return true;
 }
 
 void TUserSink::Mouse(int number, int slot, int x, int y, unsigned modifiers) {
@@ -349,6 +357,20 @@ TUserSink& Sink(TTamaBase& t) {
   TGuiState& g = Gui(t);
   if (!g.sink) g.sink = std::make_shared<TUserSink>(t);
   return *g.sink;
+}
+
+TObjNode* MenuOfShortcut(TTamaBase& t, int code, unsigned modifiers) {
+  const std::string shortcut = ShortcutOfKey(code, modifiers & (kModShift | kModAlt | kModCtrl));
+  if (shortcut.empty()) return nullptr;
+  TGuiState& g = Gui(t);
+  for (auto& node : g.objects) {
+    if (!node || node->kind != kMenu || node->shortcut != shortcut) continue;
+    bool reachable = true;
+    for (const TObjNode* n = node.get(); n && reachable; n = n->parent >= 0 ? g.Find(n->parent) : nullptr)
+      reachable = n->kind == kMenu && n->visible && n->enabled;
+    if (reachable) return node.get();
+  }
+  return nullptr;
 }
 
 TUser UserClick(TTamaBase& t, int number, bool doubleClick) {

@@ -59,6 +59,9 @@ class TUserSink final : public IViewSink {
   // A key going down (kSlotKeyDown) or up (kSlotKeyUp) with its virtual-key
   // code; the main window sees every key of its own widgets first.
   void Key(int number, int slot, int code, unsigned modifiers) override;
+  // A key that is a menu item's shortcut (resolved in the model, the same
+  // in both modes) chooses the item.
+  bool Shortcut(int code, unsigned modifiers) override;
   // Files dropped onto a widget that accepts them (Shift-JIS names).
   void Drop(int number, const std::vector<std::string>& files) override;
   // A click on header cell `col` of a グリッド (sorting when its ソート is on).
@@ -117,5 +120,10 @@ TUser UserClick(TTamaBase& t, int number, bool doubleClick);
 TUser UserTreeRename(TTamaBase& t, int number, int index, const std::string& text);
 TUser UserEditCell(TTamaBase& t, int number, int row, int col, const std::string& text);
 TUser UserTypeRich(TTamaBase& t, int number, std::string text, std::vector<TTextRun> runs);
+
+// The menu item whose shortcut the key is (a virtual-key code with the
+// TModifier bits Shift, Alt and Ctrl), shown and enabled with every item
+// above it; null for none.
+TObjNode* MenuOfShortcut(TTamaBase& t, int code, unsigned modifiers);
 
 }  // namespace tama::gui

@@ -32,12 +32,14 @@ void WriteText(std::FILE* f, std::string_view sjis) {
 void THeadlessHost::Display(std::string_view text) {
   WriteText(stdout, text);
   std::fputc('\n', stdout);
+  if (written) written(text);
 }
 
 void THeadlessHost::Message(std::string_view text, std::string_view caption) {
   (void)caption;
   WriteText(stdout, text);
   std::fputc('\n', stdout);
+  if (written) written(text);
 }
 
 THost::TErrorAnswer THeadlessHost::ShowErrorDialog(const std::string& log) {

@@ -53,6 +53,8 @@ class THeadlessHost : public THost {
   // Asked before the terminal: the scripted events' answer (true when the
   // next step answered the question).
   std::function<bool(TSecurityAnswer&)> scriptedSecurity;
+  // Told every text 表示 and 言う write (the scripted events read them).
+  std::function<void(std::string_view)> written;
   // The line of a dialog no one can answer goes to standard error.
   void Unanswered(std::string_view line) override;
   // Warnings go to standard error, after their caption.

@@ -625,4 +625,54 @@ TEST_F(ViewTest, GridEditsAndHeaderClicksAndTreeRenamesAreReported) {
                                                   "rename " + std::to_string(t.number) + " 1 C"}));
 }
 
+// The model resolves the menus' shortcuts: a key going down is offered to it
+// first, and one it takes as a shortcut goes no further, neither to the
+// object's key events nor into the widget.
+class TShortcutSink : public TSink {
+ public:
+  bool Shortcut(int code, unsigned m) override {
+    log.push_back("shortcut " + std::to_string(code) + " " + std::to_string(m));
+    return code == 83 && m == 4;  // Ctrl+S
+  }
+};
+
+TEST(ViewShortcut, AKeyTheModelTakesAsAShortcutGoesNoFurther) {
+  ASSERT_NE(System(), nullptr);
+  TObjNode main;
+  main.name = "main";
+  main.kind = kForm;
+  main.parent = -1;
+  main.w = 640;
+  main.h = 400;
+  main.imgNumber = 0;
+  TObjNode edit;
+  edit.kind = kEdit;
+  edit.number = 1;
+  edit.parent = 0;
+  edit.x = edit.y = 10;
+  edit.w = 121;
+  edit.h = 21;
+  main.children.push_back(1);
+  TShortcutSink sink;
+  sink.nodes[0] = &main;
+  sink.nodes[1] = &edit;
+  IWindowView* view = System()->MakeView(&sink);
+  view->Changed(main);
+  view->Created(edit);
+  QLineEdit* w = nullptr;
+  for (QWidget* candidate : QApplication::allWidgets())
+    if (candidate->property("tamaNumber").toInt() == 1 && candidate->isVisible())
+      if (auto* e = dynamic_cast<QLineEdit*>(candidate)) w = e;
+  ASSERT_NE(w, nullptr);
+  QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "s");
+  QCoreApplication::sendEvent(w, &ctrlS);
+  EXPECT_EQ(sink.log, std::vector<std::string>{"shortcut 83 4"});
+  EXPECT_EQ(w->text(), "");
+  sink.log.clear();
+  QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+  QCoreApplication::sendEvent(w, &d);
+  EXPECT_EQ(sink.log, (std::vector<std::string>{"shortcut 68 0", "key 1 " + std::to_string(kSlotKeyDown) + " 68 0",
+                                                 "type 1 d"}));
+}
+
 }  // namespace
