@@ -11,7 +11,7 @@ export CCACHE_NOHASHDIR := 1
 export CCACHE_DIR ?= $(CURDIR)/.ccache
 
 DEBS := cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libonig-dev nkf tcl perl python3 bc \
-        libx11-dev libxtst-dev qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho xvfb
+        libx11-dev libxcb1-dev libxtst-dev qt6-base-dev fonts-ipafont-gothic fonts-ipafont-mincho xvfb
 DEBS += libffi-dev libarchive-dev libarchive-tools lhasa
 DEBS += libcurl4-openssl-dev python3-pyftpdlib
 DEBS += libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
@@ -20,6 +20,8 @@ DEBS += libsqlite3-dev unixodbc-dev libxlsxwriter-dev libsqliteodbc
 DEBS += qt6-webengine-dev
 # make package (dpkg-shlibdeps) and the checks of the installed desktop entry and MIME type
 DEBS += dpkg-dev desktop-file-utils shared-mime-info
+# the toolkit's own dialogs in Japanese (はい/いいえ, the file dialog)
+DEBS += qt6-translations-l10n
 
 # make install: PREFIX (default /usr/local), DESTDIR honoured; make package
 # writes the .deb files into PACKAGE_DIR.

@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -82,7 +83,9 @@ QWidget* Panel(QWidget* parent, const char* name, int x, int y, int w, int h) {
 
 // The test hook: with TAMAKAZU_DIALOG_LOG set, every dialog shown appends a
 // line to that file: its name, client size and caption, then each named
-// control with its place in the dialog ("name=x,y,w,h").
+// control with its place in the dialog ("name=x,y,w,h"); for the toolkit's
+// own dialogs the words they show instead: "buttons=" and, for a file
+// dialog, "labels=" and "filters=", each list joined with "|".
 void LogGeometry(QWidget& dialog) {
   const char* file = std::getenv("TAMAKAZU_DIALOG_LOG");
   if (!file || !*file) return;
@@ -97,6 +100,17 @@ void LogGeometry(QWidget& dialog) {
     const QPoint at = w->mapTo(&dialog, QPoint(0, 0));
     line += QStringLiteral(" %1=%2,%3,%4,%5").arg(w->objectName()).arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height());
     if (!w->isVisibleTo(&dialog)) line += QStringLiteral("(hidden)");
+  }
+  if (!own) {
+    QStringList buttons, labels;
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+      if (b->isVisibleTo(&dialog) && !b->text().isEmpty()) buttons << b->text();
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+      if (l->isVisibleTo(&dialog) && l->objectName().endsWith(QStringLiteral("Label"))) labels << l->text();
+    line += QStringLiteral(" buttons=") + buttons.join(QChar('|'));
+    if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+      line += QStringLiteral(" labels=") + labels.join(QChar('|')) + QStringLiteral(" filters=") +
+              files->nameFilters().join(QChar('|'));
   }
   LogDialogLine(line);
 }
@@ -137,14 +151,20 @@ class TKeyForm : public QDialog {
   }
 };
 
-// The filter of the file dialogs: "desc|pat|desc|pat" in the toolkit's form.
+// The filter of the file dialogs: "desc|pat|desc|pat" in the toolkit's form,
+// "desc (pat)"; a description that ends with its own pattern in parentheses
+// ("txt 形式(*.txt)") is shown as it is, the toolkit reading the pattern there.
 QString FileFilter(const std::string& filter) {
   const QStringList parts = Q(filter).split(QChar('|'));
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString pattern = parts[i + 1];
     pattern.replace(QChar(';'), QChar(' '));
-    out << parts[i] + QStringLiteral(" (") + pattern + QStringLiteral(")");
+    const QString own = QStringLiteral("(") + pattern + QStringLiteral(")");
+    if (parts[i].endsWith(own))
+      out << parts[i];
+    else
+      out << parts[i] + QStringLiteral(" ") + own;
   }
   if (out.isEmpty() && !parts.isEmpty() && !parts[0].isEmpty()) out << parts[0];
   return out.join(QStringLiteral(";;"));
@@ -164,8 +184,9 @@ TDialogAnswer Cancelled() { return TDialogAnswer(); }
 
 class TDialogWindows : public gui::IDialogWindows {
  public:
-  explicit TDialogWindows(std::function<QWidget*()> main)
+  TDialogWindows(std::function<QWidget*()> main, TShot shot)
       : main_(std::move(main)),
+        shot_(std::move(shot)),
         debug_(main_,
                [this](const std::string& caption, const std::string& text) {
                  // the value view: what the user does in it changes nothing
@@ -188,6 +209,20 @@ class TDialogWindows : public gui::IDialogWindows {
   }
 
   TDialogAnswer Show(const TDialogRequest& r, const TDialogAnswer* scripted) override {
+    if (!scripted || scripted->shots.empty()) return ShowKind(r, scripted);
+    // the pictures are taken once the dialog is open, before the script's
+    // answer (which the dialog takes from a timer set after this one)
+    auto error = std::make_shared<std::string>();
+    QTimer::singleShot(0, qApp, [this, shots = scripted->shots, error] {
+      for (const std::string& file : shots)
+        if (std::string why; shot_ && !shot_(file, why) && error->empty()) *error = why.empty() ? "no window to take" : why;
+    });
+    TDialogAnswer a = ShowKind(r, scripted);
+    a.shotError = *error;
+    return a;
+  }
+
+  TDialogAnswer ShowKind(const TDialogRequest& r, const TDialogAnswer* scripted) {
     switch (r.kind) {
       case TDialogKind::kMessage: return Message(r, scripted);
       case TDialogKind::kYesNo:
@@ -673,6 +708,7 @@ class TDialogWindows : public gui::IDialogWindows {
   }
 
   std::function<QWidget*()> main_;
+  TShot shot_;
   TDebugDialogHolder debug_;
   // kept between uses, so owned here rather than by 母艦 (whose window may go first)
   std::unique_ptr<QFileDialog> open_, save_, folder_;
@@ -699,8 +735,8 @@ void LogDialogLine(const QString& line) {
   }
 }
 
-std::unique_ptr<gui::IDialogWindows> MakeDialogWindows(std::function<QWidget*()> mainWindow) {
-  return std::make_unique<TDialogWindows>(std::move(mainWindow));
+std::unique_ptr<gui::IDialogWindows> MakeDialogWindows(std::function<QWidget*()> mainWindow, TShot shot) {
+  return std::make_unique<TDialogWindows>(std::move(mainWindow), std::move(shot));
 }
 
 }  // namespace tama::qt

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,6 +24,9 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -453,10 +457,74 @@ class TCheckView : public TKindView {
 
 // ---- グリッド ----
 
+// The cells of a グリッド as the model measures them: in the fixed-metric
+// font (ＭＳ ゴシック at the object's size, whose glyphs are exactly as wide as
+// the model counts them), 2 pixels in from the left and never cut short with
+// "…": the model's column width (the widest text + 5) holds every cell whole.
+constexpr int kCellPadding = 2;
+
+QFont CellFont(const TObjNode& node) {
+  QFont font = PixelFont(u"ＭＳ ゴシック", std::max(1, PixelSize(node.font.size)));
+  font.setBold(node.font.bold);
+  font.setItalic(node.font.italic);
+  font.setUnderline(node.font.underline);
+  return font;
+}
+
+void DrawCellText(QPainter& p, const QRect& rect, const QFont& font, const QColor& colour, const QString& text) {
+  p.save();
+  p.setClipRect(rect);
+  p.setFont(font);
+  p.setPen(colour);
+  p.drawText(rect.adjusted(kCellPadding, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  p.restore();
+}
+
+class TCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QFont font;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    // the cell's background, selection and focus as the style draws them
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+    const bool selected = opt.state & QStyle::State_Selected;
+    DrawCellText(*p, opt.rect, font, opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), text);
+  }
+};
+
+// The header row of a グリッド (the model's row 0), drawn as its cells are.
+class TGridHeader : public QHeaderView {
+ public:
+  explicit TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+  QFont font;
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
+    if (!rect.isValid()) return;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = rect;
+    const QString text = opt.text;
+    opt.text.clear();
+    opt.icon = QIcon();
+    style()->drawControl(QStyle::CE_Header, &opt, p, this);
+    DrawCellText(*p, rect, font, opt.palette.color(QPalette::ButtonText), text);
+  }
+};
+
 class TGridView : public TKindView {
  public:
   QWidget* Make(TView& view, TItem&, const TObjNode& node, QWidget* parent) const override {
     auto* g = new QTableWidget(parent);
+    g->setHorizontalHeader(new TGridHeader(g));
+    g->setItemDelegate(new TCellDelegate(g));
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const int n = node.number;
@@ -478,6 +546,12 @@ class TGridView : public TKindView {
   }
   void Apply(TView&, TItem& item, const TObjNode& node) const override {
     auto* g = static_cast<QTableWidget*>(item.widget.data());
+    // cells and header in the font the model measures them with
+    const QFont cellFont = CellFont(node);
+    g->setFont(cellFont);
+    static_cast<TCellDelegate*>(g->itemDelegate())->font = cellFont;
+    static_cast<TGridHeader*>(g->horizontalHeader())->font = cellFont;
+    g->horizontalHeader()->setFont(cellFont);
     if (!node.grid) return;
     const int rows = node.grid->RowCount(), cols = node.grid->ColCount();
     g->setColumnCount(cols);

@@ -35,6 +35,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -56,6 +58,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 #include "dialogs.h"
 #include "kinds.h"
@@ -235,6 +239,13 @@ int TView::ScreenHeight() {
   return s ? s->geometry().height() : 768;
 }
 
+gui::TWorkArea TView::WorkArea() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return {0, 0, 1024, 768};
+  const QRect r = s->availableGeometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
 int64_t TView::Handle(const TObjNode& node) {
   // only top-level windows have a handle: asking a child for one would make
   // it native and end its transparency
@@ -298,6 +309,13 @@ bool TView::Shot(const std::string& file, std::string& error) {
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   QPixmap pixmap = main_->client->grab();
+  // a dialog that is open shows over the window where it stands
+  const QPoint origin = main_->client->mapToGlobal(QPoint(0, 0));
+  QPainter painter(&pixmap);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != main_ && w->isVisible() && w->isModal())
+      painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab());
+  painter.end();
   if (!pixmap.save(QString::fromStdString(file), "PNG")) {
     error = "cannot write " + file;
     return false;
@@ -774,7 +792,7 @@ void TView::ApplyWindow(TItem& item, const TObjNode& node) {
     win->flags = flags;
     win->flagsSet = true;
   }
-  const bool shown = node.visible && (node.number != 0 || sink_->MainShown());
+  const bool shown = node.visible;
   win->wantedState = node.windowState == 1   ? Qt::WindowMinimized
                      : node.windowState == 2 ? Qt::WindowMaximized
                                              : Qt::WindowNoState;
@@ -816,6 +834,39 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& ms
   if (show) std::fprintf(stderr, "qt: %s\n", msg.toLocal8Bit().constData());
 }
 
+// Whether the toolkit's X11 platform can reach its display: false (with the
+// reason) when X11 is the platform the toolkit would take and the display
+// cannot be opened, where the toolkit itself would end the process. The
+// connection that tried it is kept in `probe` until the toolkit has its own
+// (a server whose last client leaves starts anew and refuses connections
+// for a moment).
+bool XDisplayUsable(std::string& error, xcb_connection_t*& probe) {
+  probe = nullptr;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  bool x11;
+  if (platform && *platform) {
+    x11 = std::string_view(platform).substr(0, 3) == "xcb";
+  } else {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    x11 = !(wayland && *wayland);
+  }
+  if (!x11) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    error = "no display (DISPLAY is unset)";
+    return false;
+  }
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen);
+  if (c && !xcb_connection_has_error(c)) {
+    probe = c;
+    return true;
+  }
+  if (c) xcb_disconnect(c);
+  error = std::string("cannot open the display \"") + display + "\"";
+  return false;
+}
+
 class TWindowSystem : public gui::IWindowSystem {
  public:
   ~TWindowSystem() override {
@@ -827,11 +878,17 @@ class TWindowSystem : public gui::IWindowSystem {
       (void)loop_.release();
     }
   }
+  void SetApplicationName(const std::string& name) override {
+    if (!name.empty()) appName_ = name;
+  }
   bool Start(bool interactive, std::string& error) override {
     qInstallMessageHandler(MessageHandler);
     static int argc = 1;
-    static char name[] = "tamakazu";
-    static char* argv[] = {name, nullptr};
+    // the program's name: the toolkit takes the windows' class from it
+    static std::string appName;
+    appName = appName_;
+    char* const program = appName.data();
+    static char* argv[] = {program, nullptr};
     if (QCoreApplication::instance()) {
       error = "the toolkit is running already";
       return false;
@@ -843,6 +900,16 @@ class TWindowSystem : public gui::IWindowSystem {
       error = "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)";
       return false;
     }
+    // an X display that is named but cannot be opened: the toolkit would end
+    // the process there, so it is tried first
+    xcb_connection_t* probe = nullptr;
+    if (!XDisplayUsable(error, probe)) return false;
+    struct TProbe {
+      xcb_connection_t* c;
+      ~TProbe() {
+        if (c) xcb_disconnect(c);
+      }
+    } keep{probe};
     // the offscreen platform gets the run-time's virtual screen, 1024 x 768,
     // so that windows are placed as without a window
     std::string config;
@@ -863,7 +930,7 @@ class TWindowSystem : public gui::IWindowSystem {
     }
     static std::string platform;
     static char optPlatform[] = "-platform";
-    static char* argvScreen[] = {name, optPlatform, nullptr, nullptr};
+    static char* argvScreen[] = {program, optPlatform, nullptr, nullptr};
     if (!config.empty()) {
       platform = "offscreen:configfile=" + config;
       argvScreen[2] = platform.data();
@@ -880,6 +947,12 @@ class TWindowSystem : public gui::IWindowSystem {
 #endif
       app_ = new QApplication(argc, argv);
     }
+    QCoreApplication::setApplicationName(QString::fromStdString(appName_));
+    // the toolkit's own dialogs and buttons (はい/いいえ, the file dialog)
+    // speak Japanese, as the run-time's do, whatever the locale
+    auto* japanese = new QTranslator(app_);
+    if (japanese->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(japanese);
     // the toolkit takes the locale from the environment: numbers are written
     // with the C library's point
     std::setlocale(LC_ALL, "C");
@@ -910,7 +983,12 @@ class TWindowSystem : public gui::IWindowSystem {
     box.exec();
   }
   gui::IDialogWindows* Dialogs() override {
-    if (!dialogs_) dialogs_ = MakeDialogWindows([this]() -> QWidget* { return view_ ? view_->Main() : nullptr; });
+    if (!dialogs_)
+      dialogs_ = MakeDialogWindows([this]() -> QWidget* { return view_ ? view_->Main() : nullptr; },
+                                   [this](const std::string& file, std::string& error) {
+                                     if (!view_) error = "no window to take";
+                                     return view_ && view_->Shot(file, error);
+                                   });
     return dialogs_.get();
   }
   raster::IRaster* Raster() override { return RasterOfModule(); }
@@ -923,6 +1001,7 @@ class TWindowSystem : public gui::IWindowSystem {
   }
 
  private:
+  std::string appName_ = "tamakazu";
   QApplication* app_ = nullptr;
   std::unique_ptr<TQtLoop> loop_;
   std::unique_ptr<TView> view_;

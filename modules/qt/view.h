@@ -118,6 +118,7 @@ class TView : public gui::IWindowView, public QObject {
   void MainDrawn() override;
   int ScreenWidth() override;
   int ScreenHeight() override;
+  gui::TWorkArea WorkArea() override;
   int64_t Handle(const gui::TObjNode& node) override;
   bool Focus(const gui::TObjNode& node) override;
   bool Inject(const std::string& verb, const gui::TObjNode& node, const std::vector<std::string>& args) override;

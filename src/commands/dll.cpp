@@ -116,6 +116,9 @@ void* FindEntry(TTamaBase& t, const std::string& f, const std::string& function)
 
 void AddImported(TTamaBase& t, const std::string& name, const std::string& f, const std::string& function,
                  void* entry, std::string value, std::string pattern) {
+  // a system word is the run-time's, changeable or not: it is never replaced
+  if (const THashNode* old = t.words.Find(name, false); old && TTamaBase::IsSystemWord(*old))
+    throw TWordError("\"" + name + "\"は予約語なので、登録できません。");
   auto node = std::make_shared<THashNode>(name, false, TPos{}, wkDllFunction,
                                           static_cast<int32_t>(OpenedLibraries().size()),
                                           "\"" + f + "\"" + function, std::move(value), std::move(pattern));

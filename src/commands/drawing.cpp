@@ -90,10 +90,7 @@ raster::TPen PenOf(TTamaBase& t) {
 }
 
 // A literal or a word standing for "(…)" is read through its value.
-std::string Coordinates(TTamaBase& t, const std::string& text) {
-  if (text.empty() || text.front() == '(') return text;
-  return t.EvaluateText(text);
-}
+std::string Coordinates(TTamaBase& t, const std::string& text) { return gui::CoordinateText(t, text); }
 
 bool Point(TTamaBase& t, const std::string& text, gui::TPoint& p) { return gui::ReadPoint(t, Coordinates(t, text), p); }
 gui::TRect Rect(TTamaBase& t, const std::string& text) { return gui::ReadRect(t, Coordinates(t, text)); }

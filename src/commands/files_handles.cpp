@@ -92,7 +92,8 @@ void HandleWoHiraku(TTamaBase& t, int id) {
     var = std::make_shared<THashNode>(name, false, t.frames.FrameCount(), "");
     t.AddWord(var);
   }
-  if (var->Protected) t.Raise("\"" + name + "\"は、読取専用です。");
+  // closing the handle removes its variable: never a system word
+  if (var->Protected || TTamaBase::IsSystemWord(*var)) t.Raise("\"" + name + "\"は、読取専用です。");
   if (AskSecurity(t, file, "ファイル\"" + file + "\"を操作しようとしています。よろしいですか？")) return;
   const std::string native = support::NativePath(file);
   if (!detailed) {

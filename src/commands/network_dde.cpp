@@ -109,14 +109,31 @@ bool UsableTopic(std::string_view topic) {
   return true;
 }
 
+// What a DDE command gives its handler: DDE文字列.
+class TDdeCommand : public TQueuedEvent {
+ public:
+  TDdeCommand(TTamaBase& t, std::string text) : t_(t), text_(std::move(text)) {}
+  void Install() override { t_.QuickWord("DDE文字列").SetValue(text_); }
+
+ private:
+  TTamaBase& t_;
+  std::string text_;
+};
+
 void Served(TTamaBase& t, size_t index, ipc::TRequest& request) {
   TDdeState& d = Dde(t);
   if (index >= d.topics.size()) return;
   // the client does not wait for the command to run
   ipc::Reply(request, true);
-  t.QuickWord("DDE文字列").SetValue(support::LinesEndingCrLf(request.data));
+  // each command is an event of its own: a handler that waits to start
+  // keeps its own command text
+  auto event = std::make_shared<TDdeCommand>(t, support::LinesEndingCrLf(request.data));
   const TNetEntry entry = d.topics[index].entry;
-  RunNetEntry(t, entry);
+  if (!entry) {
+    event->Install();
+    return;
+  }
+  RunNetEntry(t, entry, std::move(event));
 }
 
 // The sockets that may serve (service, topic), in the order they are tried.

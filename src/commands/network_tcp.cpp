@@ -37,6 +37,28 @@ constexpr size_t kReadPiece = 64 * 1024;
 constexpr int64_t kConnectLimitMs = 20000;
 constexpr int64_t kFlushLimitMs = 20000;
 constexpr int64_t kPumpStepMs = 50;
+constexpr size_t kWaitingLimit = 64u << 20;
+constexpr int64_t kResumeCheckMs = 50;
+
+// What a TCP notification gives its handler: TCP送信元, and for received
+// text TCP文字列.
+class TTcpEvent : public TQueuedEvent {
+ public:
+  TTcpEvent(TTamaBase& t, std::string peer, bool received, std::string data)
+      : t_(t), peer_(std::move(peer)), received_(received), data(std::move(data)) {}
+  void Install() override {
+    if (received_) t_.QuickWord("TCP文字列").SetValue(data);
+    t_.QuickWord("TCP送信元").SetValue(peer_);
+  }
+
+ private:
+  TTamaBase& t_;
+  std::string peer_;
+  bool received_;
+
+ public:
+  std::string data;  // what came while the handler waited to start, in order
+};
 
 // One connection: the client's, or one the server accepted.
 struct TTcpConn {
@@ -45,6 +67,11 @@ struct TTcpConn {
   unsigned watching = 0;
   std::string out;   // bytes the socket has not taken yet
   std::string peer;  // address "," host name
+  // the receive event whose handler waits to start: what comes meanwhile is
+  // added to it; while it holds kWaitingLimit bytes the rest waits in the
+  // socket (reading paused, `resume` looks again later)
+  std::weak_ptr<TTcpEvent> waiting;
+  TEventLoop::TTimerId resume = 0;
 };
 
 }  // namespace
@@ -75,6 +102,8 @@ struct TSocketState {
 
   void Drop(TTcpConn& c) {
     if (c.watch && loop) loop->Unwatch(c.watch);
+    if (c.resume && loop) loop->CancelTimer(c.resume);
+    c.resume = 0;
     c.watch = 0;
     c.watching = 0;
     if (c.fd >= 0) close(c.fd);
@@ -269,21 +298,77 @@ bool ReadPiece(TTcpConn& c, std::string& data, bool& nothing) {
 
 enum class TService { kIdle, kClosed, kReceived };
 
-// Serves a connection's readiness: sends what waits, then reads. kReceived leaves the bytes and the
-// sender in TCP文字列 and TCP送信元 for the receive label.
-TService Service(TTamaBase& t, const std::shared_ptr<TTcpConn>& c, unsigned events) {
+// The receive event of a connection whose handler still waits to start.
+std::shared_ptr<TTcpEvent> WaitingEvent(TTamaBase& t, TTcpConn& c) {
+  std::shared_ptr<TTcpEvent> e = c.waiting.lock();
+  if (e && gui::HandlerWaiting(t, *e) == gui::TWaiting::kNo) e.reset();
+  if (!e) c.waiting.reset();
+  return e;
+}
+
+// Looks whether the waiting handler of a paused connection has started, and
+// reads again when it has.
+void LookAgain(TTamaBase* tp, const std::weak_ptr<TTcpConn>& weak) {
+  std::shared_ptr<TTcpConn> live = weak.lock();
+  if (!live || live->fd < 0) return;
+  TSocketState& s = Sockets(*tp);
+  live->resume = 0;
+  if (WaitingEvent(*tp, *live)) {
+    live->resume = s.loop->AddTimer(kResumeCheckMs, [tp, weak] { LookAgain(tp, weak); });
+    return;
+  }
+  SetWatch(*tp, live, TEventLoop::kReadable | (live->out.empty() ? 0u : unsigned{TEventLoop::kWritable}));
+}
+
+// Reading stops while the waiting handler holds kWaitingLimit bytes: the
+// socket keeps the rest (the peer waits) until that handler has started.
+void PauseReading(TTamaBase& t, const std::shared_ptr<TTcpConn>& c) {
+  TSocketState& s = Sockets(t);
+  if (!s.loop || c->resume) return;
+  if (c->watch) s.loop->Unwatch(c->watch);
+  c->watch = 0;
+  c->watching = 0;
+  TTamaBase* tp = &t;
+  std::weak_ptr<TTcpConn> weak = c;
+  c->resume = s.loop->AddTimer(kResumeCheckMs, [tp, weak] { LookAgain(tp, weak); });
+}
+
+// Serves a connection's readiness: sends what waits, then reads. kReceived
+// gives the bytes read.
+TService Service(TTamaBase& t, const std::shared_ptr<TTcpConn>& c, unsigned events, std::string& data) {
   if ((events & TEventLoop::kWritable) && !c->out.empty()) {
     if (!Flush(*c)) c->out.clear();
     if (c->out.empty()) SetWatch(t, c, TEventLoop::kReadable);
   }
   if (!(events & (TEventLoop::kReadable | TEventLoop::kHangUp))) return TService::kIdle;
-  std::string data;
+  if (std::shared_ptr<TTcpEvent> w = WaitingEvent(t, *c); w && w->data.size() >= kWaitingLimit) {
+    PauseReading(t, c);
+    return TService::kIdle;
+  }
   bool nothing = false;
   if (!ReadPiece(*c, data, nothing)) return TService::kClosed;
   if (nothing) return TService::kIdle;
-  t.QuickWord("TCP文字列").SetValue(std::move(data));
-  t.QuickWord("TCP送信元").SetValue(c->peer);
   return TService::kReceived;
+}
+
+// Text came on a connection: TCP文字列 and TCP送信元 are set and the receive
+// label runs. While the label of an earlier piece has not started yet, the
+// text is added to that piece instead, so that nothing is lost and the label
+// sees the pieces in the order they came.
+void Received(TTamaBase& t, const std::shared_ptr<TTcpConn>& c, const TNetEntry& entry, std::string data) {
+  if (std::shared_ptr<TTcpEvent> w = WaitingEvent(t, *c)) {
+    // the label to run next has its text in place already
+    if (gui::HandlerWaiting(t, *w) == gui::TWaiting::kNext) t.QuickWord("TCP文字列").MutableValue() += data;
+    w->data += data;
+    return;
+  }
+  auto event = std::make_shared<TTcpEvent>(t, c->peer, true, std::move(data));
+  if (!entry) {
+    event->Install();
+    return;
+  }
+  if (gui::Busy(t)) c->waiting = event;
+  RunNetEntry(t, entry, std::move(event));
 }
 
 void ClientEvent(TTamaBase& t, unsigned events) {
@@ -305,7 +390,8 @@ void ClientEvent(TTamaBase& t, unsigned events) {
     ClientConnected(t);
     return;
   }
-  switch (Service(t, c, events)) {
+  std::string data;
+  switch (Service(t, c, events, data)) {
     case TService::kIdle: return;
     case TService::kClosed:
       // the peer closed the connection
@@ -314,7 +400,7 @@ void ClientEvent(TTamaBase& t, unsigned events) {
       s.state = "未接続";
       return;
     case TService::kReceived:
-      if (s.clientReceive) RunNetEntry(t, s.clientReceive);
+      Received(t, c, s.clientReceive, std::move(data));
       return;
   }
 }
@@ -334,11 +420,12 @@ void ServerConnectionEvent(TTamaBase& t, const std::weak_ptr<TTcpConn>& weak, un
   TSocketState& s = Sockets(t);
   std::shared_ptr<TTcpConn> c = weak.lock();
   if (!c || c->fd < 0) return;
-  switch (Service(t, c, events)) {
+  std::string data;
+  switch (Service(t, c, events, data)) {
     case TService::kIdle: return;
     case TService::kClosed: RemoveConnection(s, c); return;
     case TService::kReceived:
-      if (s.serverReceive) RunNetEntry(t, s.serverReceive);
+      Received(t, c, s.serverReceive, std::move(data));
       return;
   }
 }
@@ -357,10 +444,7 @@ void Accepted(TTamaBase& t) {
     c->peer = PeerText(fd);
     s.conns.push_back(c);
     SetWatch(t, c, TEventLoop::kReadable);
-    if (s.serverConnect) {
-      t.QuickWord("TCP送信元").SetValue(c->peer);
-      RunNetEntry(t, s.serverConnect);
-    }
+    if (s.serverConnect) RunNetEntry(t, s.serverConnect, std::make_shared<TTcpEvent>(t, c->peer, false, ""));
   }
 }
 
@@ -409,7 +493,7 @@ bool Stopped(TTamaBase& t) {
 
 // ---- shared pieces ----
 
-void RunNetEntry(TTamaBase& t, const TNetEntry& entry) {
+void RunNetEntry(TTamaBase& t, const TNetEntry& entry, std::shared_ptr<TQueuedEvent> event) {
   if (!entry) return;
   TRunControl frame;
   frame.kind = fkEventCall;
@@ -417,12 +501,11 @@ void RunNetEntry(TTamaBase& t, const TNetEntry& entry) {
   if (gui::Busy(t)) {
     // the handler runs when the executor takes its next sentence, and returns
     // to where the program was
-    frame.resume = t.Here();
-    t.frames.PushFrame(std::move(frame));
+    gui::QueueHandler(t, std::move(frame), entry.at, std::move(event));
     t.programFileName = entry.file;
-    t.Jump(entry.at);
     return;
   }
+  if (event) event->Install();
   try {
     {
       TTamaBase::TNested nested(t);

@@ -17,11 +17,12 @@ struct TNetEntry {
   explicit operator bool() const { return static_cast<bool>(at); }
 };
 
-// Runs an entry as an event of the program: while the program is busy, an
-// event-call frame makes it run after the running command and return there;
-// while it is idle, it runs now on a level of its own. Errors that escape
-// it end with the notification.
-void RunNetEntry(TTamaBase& t, const TNetEntry& entry);
+// Runs an entry as an event of the program, with the values its event gives
+// the handler (null: none): while the program is busy, an event-call frame
+// makes it run after the running command and return there (gui::QueueHandler);
+// while it is idle, it runs now on a level of its own. Errors that escape it
+// end with the notification.
+void RunNetEntry(TTamaBase& t, const TNetEntry& entry, std::shared_ptr<TQueuedEvent> event);
 
 // Takes the raw label word of a handler-setting command: "" for none, else
 // the label of exactly that name ("未定義のラベル…" otherwise).

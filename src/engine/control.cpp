@@ -45,6 +45,7 @@ void TTamaBase::CheckRunControl() {
       case fkEventCall:
         Jump(f.resume);
         programFileName = f.savedFileName;
+        if (f.resumes) f.resumes->Install();
         return;
       case fkIterate: {
         size_t n = f.list ? f.list->size() : 0;

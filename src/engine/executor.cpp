@@ -212,9 +212,8 @@ class TSentenceStep {
         ReadNumberItem();
         return true;
       case '(': {
-        const char* s = p_;
-        t_.ReadParenthesisedChecked(p_);
-        item_.assign(s, p_);
+        // the item is the text between the parentheses, with its particle
+        item_ = t_.ReadParenthesisedChecked(p_);
         item_ += ReadWord(p_);
         return true;
       }

@@ -461,6 +461,7 @@ void Nukeru(TTamaBase& t, int) {
     case fkEventCall:
       t.Jump(f.resume);
       t.programFileName = f.savedFileName;
+      if (f.resumes) f.resumes->Install();
       return;
     default:
       return;
@@ -516,6 +517,7 @@ void Modoru(TTamaBase& t, int) {
     if (f.kind == fkCall || f.kind == fkEventCall) {
       t.Jump(f.resume);
       t.programFileName = f.savedFileName;
+      if (f.resumes) f.resumes->Install();
       return;
     }
   }

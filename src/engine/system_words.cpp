@@ -21,7 +21,7 @@ static const TSystemWordDef kSystemWords[] = {
     {"隠しファイル", true, "2", "ファイル属性変更e", TComputed::kNone},
     {"アーカイブファイル", true, "32", "ファイル属性変更e", TComputed::kNone},
     {"エラーメッセージ", true, "", "直前のエラーメッセージを記憶しているs", TComputed::kNone},
-    {"終了不可能", true, "0", "プログラムが終了できるかどうか調べるのに使う", TComputed::kNone},
+    {"終了不可能", false, "0", "プログラムが終了できるかどうか調べるのに使う", TComputed::kNone},
     {"表フィールド名", false, "0", "表の１行目をフィールド名として扱うかどうか。オンかオフを指定する。", TComputed::kNone},
     {"表示出力先", false, "", "『表示』命令の出力先を指定。ファイル名を指定する。s", TComputed::kNone},
     {"文字色", false, "0", "文字の色を設定s", TComputed::kNone},
@@ -137,6 +137,13 @@ static const TSystemWordDef kSystemWords[] = {
 static_assert(std::size(kSystemWords) == 124);
 
 std::span<const TSystemWordDef> SystemWordDefs() { return kSystemWords; }
+
+bool IsSystemWordName(std::string_view name) {
+  // asked only by the commands that would take a word's name over
+  for (const TSystemWordDef& d : kSystemWords)
+    if (name == d.name) return true;
+  return false;
+}
 
 static const TQuickWordDef kQuickWords[] = {
     {TQuickWord::kSore, "それ", false},

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace tama {
 
@@ -46,6 +47,8 @@ struct TSystemWordDef {
 
 // The 124 system words, in registration order.
 std::span<const TSystemWordDef> SystemWordDefs();
+// Whether a name is one of the system words.
+bool IsSystemWordName(std::string_view name);
 
 // Words that commands read or write without a lookup. RegisterWords keeps a
 // reference to each, refreshed on every run since the word table is refilled.

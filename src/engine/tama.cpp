@@ -1,6 +1,7 @@
 #include "engine/tama.h"
 
 #include "engine/plan.h"
+#include "engine/system_words.h"
 
 namespace tama {
 
@@ -36,6 +37,8 @@ void TTamaBase::RemoveWord(std::string_view name, bool fold) {
     BindQuickRefs();
   }
 }
+
+bool TTamaBase::IsSystemWord(const THashNode& word) { return word.Id == -1 && IsSystemWordName(word.Name); }
 
 void TTamaBase::BindQuickRefs() {
   auto bind = [&](TQuickRef& ref, std::string_view name) {

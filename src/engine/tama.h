@@ -167,6 +167,9 @@ class TTamaBase {
   // Adds a word; a replacement of an existing name is noted for the quick references.
   void AddWord(THashNodeRef node);
   void RemoveWord(std::string_view name, bool fold);
+  // A system word, changeable or not: no command may remove it or file
+  // another word under its name, since the run-time reads and writes it.
+  static bool IsSystemWord(const THashNode& word);
 
   // ---- results ----
   // Stores the result in それ and sets the current tag (それ's Tag stays).

@@ -71,6 +71,10 @@ struct TDialogAnswer {
   std::vector<std::string> paths;  // file and folder dialogs: full names
   int64_t colour = 0;              // 0x00BBGGRR
   TFontSpec font;
+  // scripted: the pictures to take while the dialog is open (the files of
+  // the script's `shot` steps before its answer), and why a view could not
+  std::vector<std::string> shots;
+  std::string shotError;
 };
 
 // ---- the answer forms, shared by every view ----
@@ -121,6 +125,9 @@ class TDialogView {
     (void)request;
     return answer;
   }
+  // The view takes the pictures of a dialog that is open (a window); without
+  // one, the scripted user draws the model for them.
+  virtual bool PicturesOpenDialogs() const { return false; }
   // The progress dialog: shown, changed, closed (a window view mirrors it).
   virtual void ProgressChanged(TTamaBase& t) { (void)t; }
 };

@@ -1,6 +1,7 @@
 // The event slots of objects: attaching handlers, and turning an event into
 // program execution, at once when the program is idle, as an event-call frame
 // when it is busy.
+#include <iterator>
 #include <string>
 
 #include "engine/runstop.h"
@@ -70,10 +71,81 @@ void AttachGenericHandler(TTamaBase& t, TObjNode& node, std::string_view value) 
 
 namespace {
 
+// The words a widget event sets for its handler, as they were when it was
+// queued.
+class TWidgetEvent : public TQueuedEvent {
+ public:
+  explicit TWidgetEvent(TTamaBase& t) : t_(t) {
+    for (size_t i = 0; i < std::size(kWords); ++i) values_[i] = t.QuickWord(kWords[i]).Value();
+    source_ = t.QuickWord("イベントオブジェクト").Id;
+  }
+  void Install() override {
+    for (size_t i = 0; i < std::size(kWords); ++i) t_.QuickWord(kWords[i]).SetValue(values_[i]);
+    THashNode& source = t_.QuickWord("イベントオブジェクト");
+    source.Kind = wkObject;
+    source.Id = source_;
+  }
+
+ private:
+  static constexpr const char* kWords[] = {"マウスX", "マウスY", "押されたキー", "押された特殊キー", "イベントの値"};
+  TTamaBase& t_;
+  std::string values_[std::size(kWords)];
+  int32_t source_ = 0;
+};
+
+// What a handler queued while another waited to start puts back when it
+// returns: that handler's event, which is then the one to run next.
+class TResume : public TQueuedEvent {
+ public:
+  TResume(TTamaBase& t, std::shared_ptr<TQueuedEvent> event, TPos at)
+      : t_(t), event_(std::move(event)), at_(std::move(at)) {}
+  void Install() override {
+    TGuiState& g = Gui(t_);
+    g.lastQueued = event_;
+    g.lastQueuedAt = at_;
+    if (event_) event_->Install();
+  }
+  const TQueuedEvent* Event() const { return event_.get(); }
+
+ private:
+  TTamaBase& t_;
+  std::shared_ptr<TQueuedEvent> event_;
+  TPos at_;
+};
+
+}  // namespace
+
+void QueueHandler(TTamaBase& t, TRunControl frame, const TPos& entry, std::shared_ptr<TQueuedEvent> event) {
+  TGuiState& g = Gui(t);
+  // the handler queued last and not started yet is where this one returns to
+  const TPos here = t.Here();
+  if (g.lastQueuedAt && here.p == g.lastQueuedAt.p)
+    frame.resumes = std::make_shared<TResume>(t, g.lastQueued, g.lastQueuedAt);
+  frame.resume = here;
+  t.frames.PushFrame(std::move(frame));
+  t.Jump(entry);
+  if (event) event->Install();
+  g.lastQueued = std::move(event);
+  g.lastQueuedAt = entry;
+}
+
+TWaiting HandlerWaiting(TTamaBase& t, const TQueuedEvent& event) {
+  const TGuiState& g = Gui(t);
+  if (g.lastQueued.get() == &event && t.cur && t.cur == g.lastQueuedAt.p) return TWaiting::kNext;
+  // a handler queued after it returns to it
+  for (const TRunControl& f : t.frames.Current())
+    if (const auto* r = dynamic_cast<const TResume*>(f.resumes.get()); r && r->Event() == &event)
+      return TWaiting::kLater;
+  return TWaiting::kNo;
+}
+
+namespace {
+
 // Runs the handler at `entry` for the object numbered `number`: when the
-// program is busy, as an event-call frame the executor takes next (it returns
-// to where the program was); when it is idle, at once in a nested run. The
-// entry holds its text, so a handler that rewrites its own slot runs on.
+// program is busy, queued as an event-call frame the executor takes next (it
+// returns to where the program was); when it is idle, at once in a nested
+// run. The entry holds its text, so a handler that rewrites its own slot
+// runs on.
 void RunHandler(TTamaBase& t, int number, const TPos entry) {
   if (!entry) return;
   TRunControl frame;
@@ -83,9 +155,7 @@ void RunHandler(TTamaBase& t, int number, const TPos entry) {
   source.Kind = wkObject;
   source.Id = number;
   if (Busy(t)) {
-    frame.resume = t.Here();
-    t.frames.PushFrame(std::move(frame));
-    t.Jump(entry);
+    QueueHandler(t, std::move(frame), entry, std::make_shared<TWidgetEvent>(t));
     return;
   }
   {

@@ -38,6 +38,11 @@ TObjNode& MainNode(TTamaBase& t) {
     main->parent = -1;
     main->w = 640;
     main->h = 400;
+    // as ResetObjects makes it: centred on the work area, hidden until shown
+    const TWorkArea area = g.view->WorkArea();
+    main->x = area.x + (area.w - main->w) / 2;
+    main->y = area.y + (area.h - main->h) / 2;
+    main->visible = false;
     main->imgNumber = 0;
     if (g.objects.empty())
       g.objects.push_back(std::move(main));
@@ -86,11 +91,9 @@ void FireProgramTimer(TTamaBase& t) {
     TRunControl f;
     f.kind = fkEventCall;
     f.savedFileName = t.programFileName;
-    f.resume = t.Here();
     f.exit = at;
-    t.frames.PushFrame(std::move(f));
+    QueueHandler(t, std::move(f), at, nullptr);
     t.programFileName = file;
-    t.Jump(at);
     return;
   }
   try {
@@ -335,7 +338,6 @@ TObjNode& MainWindow(TTamaBase& t) { return MainNode(t); }
 
 void ShowMain(TTamaBase& t) {
   TObjNode& main = MainNode(t);
-  Gui(t).mainShown = true;
   main.visible = true;
   Changed(t, main);
 }

@@ -14,6 +14,7 @@
 #include "engine/event_loop.h"
 #include "raster/pixels.h"
 #include "support/csvdb.h"
+#include "words/runcontrol.h"
 #include "words/text.h"
 
 namespace tama {
@@ -232,6 +233,12 @@ int TextWidth(std::string_view text, int pixelSize);
 // (gui/shot.cpp); false with the reason.
 bool ShotOfModel(TTamaBase& t, const std::string& file, std::string& error);
 
+// The part of the screen that windows are placed on (the screen less the
+// desktop's panels).
+struct TWorkArea {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 // What only a toolkit can know. The plain view answers with the fixed metrics
 // and a virtual screen; a window view mirrors every change of the model.
 class TView {
@@ -240,6 +247,8 @@ class TView {
   // the screen (the virtual screen without a display)
   virtual int ScreenWidth() { return screenWidth; }
   virtual int ScreenHeight() { return screenHeight; }
+  // the work area (without a display: the whole virtual screen)
+  virtual TWorkArea WorkArea() { return {0, 0, ScreenWidth(), ScreenHeight()}; }
   // the text metrics of a font
   virtual int TextWidth(const TFont& font, std::string_view text) { return gui::TextWidth(text, PixelSize(font.size)); }
   virtual int TextHeight(const TFont& font) { return PixelSize(font.size); }
@@ -288,6 +297,11 @@ struct TGuiState {
   bool centering = false;
   std::unique_ptr<TView> view;
 
+  // the handler queued last while the program was busy (its event's values,
+  // null for none) and where it starts; see QueueHandler (gui/objects.h)
+  std::shared_ptr<TQueuedEvent> lastQueued;
+  TPos lastQueuedAt;
+
   // the program timer (タイマー設定): its timer on the loop and its label
   TEventLoop::TTimerId timer = 0;
   TPos timerLabel;
@@ -295,9 +309,9 @@ struct TGuiState {
 
   std::string timerLabelFile;  // the file that defines the label
 
-  // the main window: shown (母艦浮上), cursor shown, tray icon shown; the
-  // application icon: a file, or the picture of an イメージ object
-  bool mainShown = false;
+  // the main window: cursor shown, tray icon shown; the application icon:
+  // a file, or the picture of an イメージ object (whether 母艦 is shown is
+  // its record's visible, which a program reads as 可視)
   bool cursorShown = true;
   bool trayIcon = false;
   std::string icon;

@@ -199,6 +199,12 @@ void ResetObjects(TTamaBase& t) {
   main.parent = -1;
   main.w = 640;
   main.h = 400;
+  // at the centre of the work area; hidden until the start of the run shows
+  // it (or 母艦浮上 does)
+  const TWorkArea area = g.view->WorkArea();
+  main.x = area.x + (area.w - main.w) / 2;
+  main.y = area.y + (area.h - main.h) / 2;
+  main.visible = false;
   main.text = "たまかず";
   main.imgNumber = 0;
   t.textX = t.textY = 10;
@@ -214,12 +220,13 @@ void ResetObjects(TTamaBase& t) {
     g.timer = 0;
   }
   g.timerLabel = {};
+  g.lastQueued.reset();
+  g.lastQueuedAt = {};
   g.timerLabelName.clear();
   g.timerLabelFile.clear();
   g.drawnText.clear();
   g.icon.clear();
   g.iconObject = -1;
-  g.mainShown = false;
   g.trayIcon = false;
   g.cursorShown = true;
 }
@@ -354,8 +361,9 @@ void DestroyByName(TTamaBase& t, std::string_view nameText) {
   if (!word) t.Raise("オブジェクト\"" + name + "\"が特定できません。");
   TObjNode* node = ObjectOfWord(t, *word);
   if (!node) {
-    // a word without a live object: only the word goes
-    if (!word->Protected) t.RemoveWord(name, false);
+    // a word without a live object: only the word goes (a system word stays,
+    // as a protected one does)
+    if (!word->Protected && !TTamaBase::IsSystemWord(*word)) t.RemoveWord(name, false);
     return;
   }
   if (node->number == 0) return;

@@ -79,6 +79,16 @@ void RaiseSlotEvent(TTamaBase& t, TObjNode& node, int slot, const TEventArgs& ar
 // True when a program is running (the execution position is set and not at
 // the end of its text).
 inline bool Busy(const TTamaBase& t) { return t.cur && *t.cur; }
+// A handler queued while the program is busy: the event-call frame (kind and
+// saved file name filled in) returns to where the program is, the cursor
+// moves to the handler, which runs after the running command, and the values
+// of its event (null: none) are put in place. A handler queued before it that
+// had not started yet gets its own event's values back when this one returns.
+void QueueHandler(TTamaBase& t, TRunControl frame, const TPos& entry, std::shared_ptr<TQueuedEvent> event);
+// Whether the handler of a queued event is still waiting to start: not (any
+// more), as the next to run (its event's values are in place), or later.
+enum class TWaiting { kNo, kNext, kLater };
+TWaiting HandlerWaiting(TTamaBase& t, const TQueuedEvent& event);
 
 // ---- properties ----
 // The index of a property name (folded as the word table folds); -1 for none.

@@ -125,14 +125,8 @@ void WriteHeight(TTamaBase& t, TObjNode& node, int h) {
   Changed(t, node);
 }
 
-// A position or rectangle as written: a parenthesised list goes to the
-// readers as it is, anything else (a literal, a word, an expression) by its
-// value.
-std::string PointValue(TTamaBase& t, std::string_view value) {
-  std::string_view v = support::TrimControl(value);
-  if (!v.empty() && v.front() == '(') return std::string(v);
-  return t.EvaluateText(v);
-}
+// A position or rectangle as written (gui/readers.h).
+std::string PointValue(TTamaBase& t, std::string_view value) { return CoordinateText(t, value); }
 
 void WriteSize(TTamaBase& t, TObjNode& node, std::string_view value) {
   if (node.kind == kMenu) RaiseNoSetting(t, node);

@@ -7,6 +7,7 @@
 
 #include "sjis/lcmap.h"
 #include "sjis/sjis.h"
+#include "support/lines.h"
 #include "support/number.h"
 #include "support/textops.h"
 
@@ -112,6 +113,15 @@ bool Contains(std::string_view s, std::string_view what) {
 }
 
 }  // namespace
+
+std::string CoordinateText(TTamaBase& t, std::string_view text) {
+  std::string_view v = support::TrimControl(text);
+  if (v.empty() || v.front() == '(') return std::string(v);
+  if (v.front() == '"' || v.front() == '`') return t.EvaluateText(v);
+  std::string value;
+  if (t.ResolveValue(v, value)) return value;
+  return std::string(v);
+}
 
 bool ReadPoint(TTamaBase& t, std::string_view text, TPoint& out) {
   std::vector<std::string> items = ArgumentValues(t, text);

@@ -25,6 +25,11 @@ bool ReadPoint(TTamaBase& t, std::string_view text, TPoint& out);
 // "(x1,y1,x2,y2)": zero to four values, missing ones 0; more than four raise
 // "座標の指定エラー。引数が多すぎます。" with the values.
 TRect ReadRect(TTamaBase& t, std::string_view text);
+// A position or rectangle as a command's argument holds it, for the two
+// readers: a literal, a word or 『AのB』 by its value; the list a sentence
+// wrote between parentheses (which the argument holds without them) and a
+// parenthesised text as they are.
+std::string CoordinateText(TTamaBase& t, std::string_view text);
 
 // A colour value: "#RRGGBB" or an integer (decimal or "$" hexadecimal) in the
 // 0x00BBGGRR form; `fallback` when the text is not a number.

@@ -656,11 +656,12 @@ void TScript::WaitFor(TTamaBase& t, int64_t until) {
   while (!failed && !t.stopFlag && !loop->QuitRequested() && loop->Now() < until) loop->WaitUntil(until);
 }
 
-const TStep* TScript::TakeDialogStep(TTamaBase& t) {
+const TStep* TScript::TakeDialogStep(TTamaBase& t, bool shots) {
+  takenShots_.clear();
   for (;;) {
     if (Done() || failed) return nullptr;
     const std::string& verb = steps_[next_].verb;
-    if (verb != "busy" && !AnswersDialog(verb)) return nullptr;
+    if (verb != "busy" && !(shots && verb == "shot") && !AnswersDialog(verb)) return nullptr;
     // a wait that is due first lets the time pass with the dialog open, as a
     // user waiting would: the program's timers and sockets run meanwhile, and
     // their events find it busy
@@ -673,6 +674,12 @@ const TStep* TScript::TakeDialogStep(TTamaBase& t) {
     // the busy steps find the program inside the dialog
     DeliverNext(t, true);
   }
+  size_t answer = next_;
+  while (shots && answer < steps_.size() && steps_[answer].verb == "shot") ++answer;
+  if (answer >= steps_.size() || !AnswersDialog(steps_[answer].verb)) return nullptr;
+  takenShots_.assign(steps_.begin() + static_cast<std::ptrdiff_t>(next_),
+                     steps_.begin() + static_cast<std::ptrdiff_t>(answer));
+  next_ = answer;
   taken_ = steps_[next_++];
   return &taken_;
 }
@@ -746,13 +753,31 @@ bool TScript::Act(TTamaBase& t, TPump where) {
 
 TScriptAnswer TScript::AnswerDialog(TTamaBase& t, const TDialogRequest& r, TDialogAnswer& a) {
   if (failed) return TScriptAnswer::kNone;
-  const TStep* step = TakeDialogStep(t);
+  const TStep* step = TakeDialogStep(t, true);
   if (!step) return failed ? TScriptAnswer::kFailed : TScriptAnswer::kNone;
   std::string reason;
-  if (AnswerFromStep(r, *step, a, reason)) return TScriptAnswer::kTaken;
-  Fail(t, *step, reason);
-  a = ClosedAnswer(r);
-  return TScriptAnswer::kFailed;
+  if (!AnswerFromStep(r, *step, a, reason)) {
+    Fail(t, *step, reason);
+    a = ClosedAnswer(r);
+    return TScriptAnswer::kFailed;
+  }
+  // the `shot` steps before the answer picture the dialog open: a window
+  // takes them while it shows the dialog; without one the model is drawn now
+  const std::shared_ptr<TDialogView>& view = Dialogs(t).view;
+  const std::vector<TStep> shots = takenShots_;
+  for (const TStep& shot : shots) {
+    if (view && view->PicturesOpenDialogs()) {
+      a.shots.push_back(shot.args[0]);
+      continue;
+    }
+    Perform(t, shot);
+    if (failed) return TScriptAnswer::kFailed;
+  }
+  return TScriptAnswer::kTaken;
+}
+
+void TScript::ShotFailed(TTamaBase& t, const std::string& reason) {
+  if (!takenShots_.empty()) Fail(t, takenShots_.front(), reason);
 }
 
 namespace {

@@ -42,7 +42,11 @@ class TScript : public TScriptedUser {
   // delivered first, a `busy wait` letting the time pass with the dialog
   // open): the step is taken and returned. Null when the next step is
   // something else (the dialog is then unanswered by the script).
-  const TStep* TakeDialogStep(TTamaBase& t);
+  // With `shots`, `shot` steps right before that step are taken along
+  // (TakenShots): they picture the dialog open.
+  const TStep* TakeDialogStep(TTamaBase& t, bool shots = false);
+  // The `shot` steps taken with the step TakeDialogStep gave last.
+  const std::vector<TStep>& TakenShots() const { return takenShots_; }
 
   // The file named in error lines.
   const std::string& FileName() const { return fileName_; }
@@ -62,6 +66,7 @@ class TScript : public TScriptedUser {
   bool AnswerError(TTamaBase& t, THost::TErrorAnswer& answer) override;
   bool AnswerDebug(TTamaBase& t, TDebugChoice& choice) override;
   bool PressStop(TTamaBase& t, TProgress& progress) override;
+  void ShotFailed(TTamaBase& t, const std::string& reason) override;
   void Written(std::string_view text) override;
 
  private:
@@ -74,6 +79,7 @@ class TScript : public TScriptedUser {
   std::string fileName_;
   std::vector<TStep> steps_;
   TStep taken_;  // the step TakeDialogStep gave last
+  std::vector<TStep> takenShots_;  // and the shot steps before it
   size_t next_ = 0;
   // the lines the program wrote since the step before the next one was
   // taken (UTF-8), which `expect-output` reads one by one

@@ -5,6 +5,7 @@
 // it reads what the program writes.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/tama.h"
@@ -47,6 +48,9 @@ class TScriptedUser {
   // The progress dialog's stop button, pressed when the next step says so
   // (true when it was).
   virtual bool PressStop(TTamaBase& t, TProgress& progress) = 0;
+  // The pictures of an open dialog the answer asked for could not be taken:
+  // the step that asked fails.
+  virtual void ShotFailed(TTamaBase& t, const std::string& reason) = 0;
 
   // The program wrote a text where 表示 and 言う write (Shift-JIS).
   virtual void Written(std::string_view text) = 0;

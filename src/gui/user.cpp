@@ -55,7 +55,6 @@ TObjNode* TUserSink::Find(int number, unsigned kinds, TOutcome& result) {
 const TObjNode* TUserSink::Node(int number) { return Gui(t_).Find(number); }
 const std::vector<TGuiState::TDrawnText>& TUserSink::DrawnText() { return Gui(t_).drawnText; }
 int64_t TUserSink::MainBackground() { return gui::MainBackground(t_); }
-bool TUserSink::MainShown() { return Gui(t_).mainShown; }
 bool TUserSink::TrayShown() { return Gui(t_).trayIcon; }
 
 // ---- the actions ----

@@ -35,7 +35,6 @@ class TUserSink final : public IViewSink {
   const TObjNode* Node(int number) override;
   const std::vector<TGuiState::TDrawnText>& DrawnText() override;
   int64_t MainBackground() override;
-  bool MainShown() override;
   bool TrayShown() override;
 
   // ---- the user's actions ----

@@ -71,7 +71,8 @@ void CreateMenuItem(TTamaBase& t, std::string_view parentName, std::string_view 
   }
   if (caption == "-") name = "split" + std::to_string(number) + std::string(menuWord);
   if (THashNode* word = t.words.Find(name, false)) {
-    if (word->Protected) t.Raise("\"" + name + "\"は、読取専用です。");
+    // a system word, whether a program may change it or not, stays
+    if (word->Protected || TTamaBase::IsSystemWord(*word)) t.Raise("\"" + name + "\"は、読取専用です。");
     if (word->Kind != wkVariable) t.Raise("オブジェクト\"" + name + "\"は、既に存在するので、作成できません。");
     // the menu takes over the variable's name
     t.RemoveWord(name, false);

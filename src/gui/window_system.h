@@ -31,8 +31,6 @@ class IViewSink {
   virtual const std::vector<TGuiState::TDrawnText>& DrawnText() = 0;
   // 母艦's background colour (0x00BBGGRR)
   virtual int64_t MainBackground() = 0;
-  // 母艦 is shown (a program that shows it itself starts with it hidden)
-  virtual bool MainShown() = 0;
 
   virtual void Click(int number, bool doubleClick) = 0;
   virtual void Type(int number, const std::string& text) = 0;
@@ -95,6 +93,8 @@ class IWindowView {
   virtual void MainDrawn() = 0;
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
+  // the screen's available area (less the desktop's panels)
+  virtual TWorkArea WorkArea() = 0;
   virtual int64_t Handle(const TObjNode& node) = 0;
   virtual bool Focus(const TObjNode& node) = 0;
   // A scripted step delivered as toolkit input at the object's widget (see
@@ -155,6 +155,9 @@ class IWindowSystem {
   // opened. `interactive`: the run ends only when 母艦 closes (without
   // scripted events), so the loop always has something that can happen.
   virtual bool Start(bool interactive, std::string& error) = 0;
+  // The name the windows carry as their class and application name (UTF-8),
+  // given before Start; "tamakazu" unless a packed program names them.
+  virtual void SetApplicationName(const std::string& name) { (void)name; }
   // The event loop driven by the toolkit (valid after Start).
   virtual TEventLoop* Loop() = 0;
   // The view (one per run) reporting to the sink.

@@ -47,13 +47,25 @@ bool LoadPackedProgram(TTamaBase& tama, const std::string& exePath, const std::s
     std::string text;
     if (!fs.reader->Extract(kProgramEntry, text)) return false;
     tama.sourceText = std::move(text);
-    tama.programFileName = kProgramEntry;
+    // error lines name the executable that carries the program
+    tama.programFileName = sjis::Utf8ToSjisLossy(exePath);
     tama.packedSource = true;
     return true;
   } catch (const ETama&) {
     throw;
   } catch (const std::exception& e) {
     tama.Raise(std::string("ファイルの展開に失敗しました。") + e.what());
+  }
+}
+
+bool CarriesProgram(const std::string& exePath) {
+  try {
+    support::TContainerPlace place;
+    if (!support::ReadOverlay(exePath, place)) return false;
+    support::TFileMixReader reader(exePath, place.offset, place.length);
+    return reader.Find(kProgramEntry) != nullptr;
+  } catch (const std::exception&) {
+    return true;
   }
 }
 

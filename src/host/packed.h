@@ -17,6 +17,10 @@ namespace tama::host {
 // "ファイルの展開に失敗しました。" followed by the cause.
 bool LoadPackedProgram(TTamaBase& tama, const std::string& exePath, const std::string& firstArg = {});
 
+// True when the executable carries a container with the program entry (or
+// one too broken to tell: loading it then says why).
+bool CarriesProgram(const std::string& exePath);
+
 // Opens a container named with "-resource" (a container file, or an
 // executable that carries one) as the packed-file reader; false when it is
 // none. The file is the user's: it is never removed.

@@ -123,9 +123,23 @@ int Pack(const std::string& self, const std::vector<std::string>& args) {
   return 0;
 }
 
-void Usage() {
-  std::printf(
+// How to run a program, in Japanese and in English.
+void Usage(FILE* out) {
+  WriteText(out,
+      "使い方: tamakazu [オプション] [プログラム.tmk] [引数...]\n"
+      "  プログラム(.tmk)を実行します。省くと、実行系と同じ名前の .tmk を探します。\n"
+      "  -run                 実行系に梱包されたプログラムがあっても、指定したファイルを実行する\n"
+      "  -debug               エラーでデバッグを選べる。注意はすぐに知らせる\n"
+      "  -linestop            一行ごとに止まる(デバッグダイアログ)\n"
+      "  -runtime FILE        FILE に梱包されたプログラムを実行する\n"
+      "  -resource FILE       梱包されたファイルをコンテナ FILE から取る\n"
+      "  -security LEVEL      low、mid、high のどれか\n"
+      "  --headless           窓なしで実行する(表示は標準出力へ)\n"
+      "  --window             窓で実行する(画面があれば、これが普通)\n"
+      "  --help, -h, -help    この使い方を表示する\n"
+      "\n"
       "usage: tamakazu [options] [program.tmk] [arguments...]\n"
+      "  Runs the program; without one, the run-time looks for the .tmk file named like itself.\n"
       "  -run                 run the named file even when this run-time carries a packed program\n"
       "  -debug               offer debugging on errors; warnings open the error report at once\n"
       "  -linestop            stop after every line (debug dialog)\n"
@@ -146,7 +160,7 @@ void Usage() {
       "  --lsp                serve the Language Server Protocol on standard input and output\n"
       "  --pack PROGRAM -o OUTPUT [FILES...]\n"
       "                       make OUTPUT: this run-time with PROGRAM and FILES packed into it\n"
-      "  --version, --help\n");
+      "  --version, --help, -h, -help\n");
 }
 
 // The run-time's own options, which begin with "--": they are taken out of
@@ -160,6 +174,7 @@ struct TOwnOptions {
   std::string dumpFile;       // --dump-model FILE: the objects at the end
   TMode mode = TMode::kAuto;  // --headless, --window
   int dap = -2;               // --dap: -1 (standard input and output); --dap-port N: N
+  std::string appName = "tamakazu";  // the class and application name of the windows
 };
 
 // --check: the static check of each program; status 1 when anything was
@@ -227,7 +242,7 @@ int TakeOwnOptions(int argc, char** argv, std::vector<std::string>& args, TOwnOp
         return 0;
       }
       if (a == "--help") {
-        Usage();
+        Usage(stdout);
         return 0;
       }
       if (a == "--pack") {
@@ -294,7 +309,23 @@ int TakeOwnOptions(int argc, char** argv, std::vector<std::string>& args, TOwnOp
     }
     args.push_back(std::move(a));
   }
+  // -h and -help before the program's name ask for the usage, as --help does
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "-help") {
+      Usage(stdout);
+      return 0;
+    }
+    if (a.empty() || a[0] != '-') break;  // the program: the rest is its own
+    if (a == "-runtime" || a == "-resource" || a == "-security") ++i;
+  }
   return -1;
+}
+
+// The file name part of a path.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The interpreter state before a program is chosen: the run-time's path, the
@@ -326,7 +357,11 @@ class TStartup {
         if (!ParseCommandLine()) return 1;
         if (startFile_.empty()) LoadDefaultProgram();
       }
-      if (startFile_.empty()) return 0;  // no program at all: nothing to run
+      if (startFile_.empty()) {
+        // no program at all: how to run one
+        Usage(stderr);
+        return 2;
+      }
       return TakeExecutable();
     } catch (const ETama& e) {
       PrintError(e.what());
@@ -488,6 +523,16 @@ int Run(std::vector<std::string>& args, TOwnOptions& own);
 int Main(int argc, char** argv) {
   std::vector<std::string> args;
   TOwnOptions own;
+  // a packed program owns its command line: every argument is the program's
+  // (コマンドライン引数), none is read by the run-time, and its windows carry
+  // its name; "-run" first runs a named file instead
+  const std::string self = SelfPath(argc > 0 ? argv[0] : nullptr);
+  if (!(argc > 1 && std::string_view(argv[1]) == "-run") && CarriesProgram(self)) {
+    args.push_back(self);
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    own.appName = BaseName(self);
+    return Run(args, own);
+  }
   if (int status = TakeOwnOptions(argc, argv, args, own); status >= 0) return status;
   if (own.dap < -1) return Run(args, own);
   // with the debug adapter the editor may name the program at launch
@@ -519,11 +564,16 @@ int Run(std::vector<std::string>& args, TOwnOptions& own) {
   const bool interactive = own.eventsFile.empty();
   if (WantsWindow(own.mode) && !own.normalize) {
     std::string error;
-    if (gui::IWindowSystem* ws = StartWindowSystem(interactive, error)) {
+    bool noDisplay = false;
+    if (gui::IWindowSystem* ws = StartWindowSystem(interactive, own.appName, error, noDisplay)) {
       hostHolder = std::make_unique<TWindowHost>(*ws, interactive);
     } else if (own.mode == TMode::kWindow) {
       std::fprintf(stderr, "tamakazu: no window: %s\n", error.c_str());
       return 2;
+    } else if (noDisplay) {
+      // without --window, a display that cannot be opened means no window
+      WriteText(stderr, "tamakazu: [注　意] 画面を開けないため、窓なしで実行します: " + ToSjis(error));
+      std::fputc('\n', stderr);
     }
   }
   if (!hostHolder) hostHolder = std::make_unique<THeadlessHost>();
@@ -595,9 +645,13 @@ int RunMain(TTamaBase& tama, const std::vector<const TCommandFamily*>& families)
       tama.currentRow = e.row();
       tama.Raise(e.what());
     }
-    // a program that shows its window itself (母艦浮上 anywhere in its text)
-    // starts with it hidden
-    gui::Gui(tama).mainShown = text.find("母艦浮上") == std::string::npos;
+    // 母艦 is shown before the first sentence, unless the program shows it
+    // itself (母艦浮上 anywhere in its text): then it stays hidden until then
+    if (text.find("母艦浮上") == std::string::npos) {
+      gui::ShowMain(tama);
+      if (!tama.host.Headless())
+        if (TEventLoop* loop = tama.host.Loop()) loop->ProcessPending();
+    }
     TTextRef main = MakeText(text);
     tama.sourceTexts.clear();
     tama.sourceFileNames.clear();

@@ -28,6 +28,7 @@ class TWindowView : public gui::TView {
 
   int ScreenWidth() override { return view_->ScreenWidth(); }
   int ScreenHeight() override { return view_->ScreenHeight(); }
+  gui::TWorkArea WorkArea() override { return view_->WorkArea(); }
   int64_t Handle(const gui::TObjNode& node) override { return view_->Handle(node); }
   bool Focus(const gui::TObjNode& node) override { return gui::TView::Focus(node) && view_->Focus(node); }
   void Created(gui::TObjNode& node) override { view_->Created(node); }
@@ -77,9 +78,14 @@ class TWindowDialogs : public gui::TDialogView {
     return a;
   }
   // the scripted user's answer, filled into the dialog, which is accepted
-  gui::TDialogAnswer Present(TTamaBase&, const gui::TDialogRequest& r, const gui::TDialogAnswer& a) override {
-    return windows_.Show(r, &a);
+  // (the pictures the script asked for taken while it is open)
+  gui::TDialogAnswer Present(TTamaBase& t, const gui::TDialogRequest& r, const gui::TDialogAnswer& a) override {
+    gui::TDialogAnswer answer = windows_.Show(r, &a);
+    if (!answer.shotError.empty())
+      if (gui::TScriptedUser* user = gui::Gui(t).script.get()) user->ShotFailed(t, answer.shotError);
+    return answer;
   }
+  bool PicturesOpenDialogs() const override { return true; }
   void ProgressChanged(TTamaBase& t) override { windows_.Progress(gui::Dialogs(t).progress); }
 
  private:
@@ -171,10 +177,16 @@ void TWindowHost::Attach(TTamaBase& t) {
   };
 }
 
-gui::IWindowSystem* StartWindowSystem(bool interactive, std::string& error) {
+gui::IWindowSystem* StartWindowSystem(bool interactive, const std::string& appName, std::string& error,
+                                      bool& noDisplay) {
+  noDisplay = false;
   gui::IWindowSystem* ws = LoadModule<gui::IWindowSystem>("qt", error);
   if (!ws) return nullptr;
-  if (!ws->Start(interactive, error)) return nullptr;
+  ws->SetApplicationName(appName);
+  if (!ws->Start(interactive, error)) {
+    noDisplay = true;
+    return nullptr;
+  }
   return ws;
 }
 

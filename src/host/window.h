@@ -46,8 +46,10 @@ class TWindowHost : public THeadlessHost {
   TTamaBase* tama_ = nullptr;
 };
 
-// Loads the qt module and starts it; null with the reason when no window can
-// be opened.
-gui::IWindowSystem* StartWindowSystem(bool interactive, std::string& error);
+// Loads the qt module and starts it, with the name its windows carry; null
+// with the reason when the module is missing (noDisplay false) or the
+// toolkit could not open a display (noDisplay true).
+gui::IWindowSystem* StartWindowSystem(bool interactive, const std::string& appName, std::string& error,
+                                      bool& noDisplay);
 
 }  // namespace tama::host

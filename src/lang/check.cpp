@@ -60,6 +60,7 @@ constexpr const char* kSettings[] = {
     "メールホスト", "メールID", "メールパスワード", "メールタイトル", "メール本文", "メール添付ファイル",
     "メール送信先", "メールBCC", "メールCC", "メール送信元", "メール送信者名", "メールサーバーから削除",
     "FTPホスト", "FTPユーザーID", "FTPパスワード", "FTP接続方式", "TCPポート", "TCPサービス名", "DDEファイル名",
+    "終了不可能",  // the termination label refuses the close with it
 };
 
 // What the check knows of particular commands, by their names as registered.

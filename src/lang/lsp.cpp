@@ -31,6 +31,7 @@
 #include "sjis/convert.h"
 #include "sjis/sjis.h"
 #include "support/json.h"
+#include "support/textops.h"
 #include "words/hash.h"
 
 namespace tama::lang {
@@ -168,35 +169,6 @@ int CodePoints(std::string_view line, int units) {
   return chars;
 }
 
-std::string PercentDecode(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::string PercentEncode(std::string_view s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 // The path of a file: URI; empty for any other scheme.
 std::string PathOfUri(std::string_view uri) {
   if (uri.substr(0, 7) != "file://") return {};
@@ -205,7 +177,7 @@ std::string PathOfUri(std::string_view uri) {
     const size_t slash = rest.find('/');  // a host name
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
-  return PercentDecode(rest);
+  return textops::PercentDecode(rest);
 }
 
 std::string UriOfPath(const std::string& path) {
@@ -214,7 +186,7 @@ std::string UriOfPath(const std::string& path) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) abs = std::string(cwd) + "/" + abs;
   }
-  return "file://" + PercentEncode(abs);
+  return "file://" + textops::PercentEncode(abs, "/-_.~");
 }
 
 TValue Position(int line, int character) {

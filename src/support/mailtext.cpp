@@ -191,20 +191,6 @@ struct TFieldValue {
   }
 };
 
-std::string Unpercent(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 std::string CharsetToSjis(std::string_view bytes, std::string_view charset) {
   const std::string cs = Lower(charset);
   if (cs == "utf-8" || cs == "utf8") return Utf8ToSjisLossy(bytes);
@@ -271,7 +257,7 @@ TFieldValue ReadField(std::string_view s) {
       extended.emplace_back(base, "");
       it = extended.end() - 1;
     }
-    if (encoded) it->second += Unpercent(value);
+    if (encoded) it->second += textops::PercentDecode(value);
     else it->second += value;
   }
   for (auto& [base, value] : extended) {

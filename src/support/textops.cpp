@@ -403,6 +403,28 @@ std::string BinaryDump(std::string_view s) {
   return out;
 }
 
+std::string PercentDecode(std::string_view s) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int hi = s[i] == '%' && i + 2 < s.size() ? digit(s[i + 1]) : -1;
+    const int lo = hi >= 0 ? digit(s[i + 2]) : -1;
+    if (lo >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 std::string PercentEncode(std::string_view bytes, std::string_view keep) {
   std::string out;
   out.reserve(bytes.size());

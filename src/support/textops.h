@@ -123,6 +123,8 @@ std::string BinaryDump(std::string_view s);
 // Every byte as %XX (upper-case hex) except ASCII letters, digits and the
 // bytes of `keep` (a zero byte is encoded too).
 std::string PercentEncode(std::string_view bytes, std::string_view keep);
+// Every %XX (hex digits of either case) as its byte; anything else as it is.
+std::string PercentDecode(std::string_view s);
 
 // ---- splitting and markup
 // The text split at every occurrence of the delimiter, one element per line

@@ -23,6 +23,16 @@ enum TFrameKind : uint8_t {
   fkLoop = 9,      // ループ while a condition holds
 };
 
+// The values an event gives its handler (TCP文字列, マウスX …), kept with a
+// handler queued while the program was busy: they are put in place when it
+// is queued (the handler queued last runs first) and again when a handler
+// queued after it returns to it, so that every handler sees its own event's.
+class TQueuedEvent {
+ public:
+  virtual ~TQueuedEvent() = default;
+  virtual void Install() = 0;
+};
+
 struct TRunControl {
   TPos resume;  // call frames: where to continue; blocks: start of the block in the enclosing text
   TPos exit;    // blocks: where to continue after the construct
@@ -34,6 +44,9 @@ struct TRunControl {
   std::string condition;
   THashNodeRef var;                               // 繰り返す: the loop variable
   std::shared_ptr<std::vector<std::string>> list;  // 反復: the lines being iterated
+  // an event call queued before the handler it interrupted had started: that
+  // handler's event, put back in place when this one returns
+  std::shared_ptr<TQueuedEvent> resumes;
 };
 
 class TRunControlStack {

@@ -56,6 +56,29 @@ check "client with the peer" "$(printf '%s\n' 返事:受け取った ok)" "$(run
 wait $peer; check "peer status" 0 $?
 check "bytes sent" "$sent" "$(od -An -tx1 got.bin | tr -d ' \n')"
 
+# --- a peer sending 1,000,000 characters in small pieces while the server
+# program waits in 待つ: every piece reaches the receive label, in order
+new_port; rm -f ready.txt got.txt
+run tcp_busy_server.tmk >busy.out 2>&1 &
+server=$!
+await ready.txt "the busy server program"
+python3 - "$(cat port.txt)" <<'PY' || fail=1
+import socket, sys, time
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=30)
+data = b"".join(b"%09d," % i for i in range(100000))
+for i in range(0, len(data), 1000):
+    s.sendall(data[i:i + 1000])
+    if i % 50000 == 0: time.sleep(0.01)
+s.settimeout(60)
+try: s.recv(1)
+except OSError: pass
+s.close()
+PY
+wait $server; check "busy server status" 0 $?
+check "busy server" 合計:1000000 "$(cat busy.out)"
+check "busy server got every piece in order" ok \
+  "$(python3 -c 'import sys; print("ok" if open("got.txt","rb").read() == b"".join(b"%09d," % i for i in range(100000)) else "no")')"
+
 # --- DDE between two run-times
 export XDG_RUNTIME_DIR=$work/xdg; mkdir -m 700 "$XDG_RUNTIME_DIR"
 rm -f ready.txt
@@ -80,6 +103,14 @@ touch -h -d '2000-01-01' "$stale"
 run dde_client.tmk >/dev/null 2>&1
 wait $server; check "dde past a stale socket" 0 $?
 check "stale socket removed" no "$([ -e "$stale" ] && echo yes || echo no)"
+# commands that come while the server waits in 待つ: each label run sees its own
+rm -f ready.txt
+run dde_busy_server.tmk >busy.out 2>&1 &
+server=$!
+await ready.txt "the busy DDE server program"
+run dde_busy_client.tmk >/dev/null 2>&1
+wait $server; check "dde busy server status" 0 $?
+check "dde busy server" "$(printf '%s\n' "" "" "" DDE:一 DDE:三 DDE:二)" "$(sort busy.out)"
 # nothing answers: the program of DDEファイル名 is started, and it gets the command
 run dde_start.tmk >start.out 2>&1; check "dde start status" 0 $?
 three_lines() { [ "$(wc -l <start.out)" -ge 3 ]; }

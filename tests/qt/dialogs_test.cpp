@@ -278,7 +278,8 @@ TEST_F(DialogsTest, FileDialogsSeveralFilesDefaultSuffixAndOverwritePrompt) {
   r.filter = S("txt 形式(*.txt)|*.txt|全て(*.*)|*.*");
   WhenOpen("the open-file dialog, two files", [](QWidget& d) {
     auto& fd = static_cast<QFileDialog&>(d);
-    EXPECT_EQ(fd.nameFilters(), QStringList({QString::fromUtf8("txt 形式(*.txt) (*.txt)"), QString::fromUtf8("全て(*.*) (*.*)")}));
+    // a description that shows its pattern already is not given it twice
+    EXPECT_EQ(fd.nameFilters(), QStringList({QString::fromUtf8("txt 形式(*.txt)"), QString::fromUtf8("全て(*.*)")}));
     EXPECT_EQ(fd.fileMode(), QFileDialog::ExistingFiles);
     TypeFileName(fd, QStringLiteral("\"a.txt\" \"b.txt\""));
     QMetaObject::invokeMethod(&fd, "accept", Qt::QueuedConnection);

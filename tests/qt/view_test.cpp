@@ -50,7 +50,6 @@ class TSink : public IViewSink {
   const TObjNode* Node(int n) override { return nodes.count(n) ? nodes[n] : nullptr; }
   const std::vector<TGuiState::TDrawnText>& DrawnText() override { return drawn; }
   int64_t MainBackground() override { return 0xFFFFFF; }
-  bool MainShown() override { return true; }
   void Click(int n, bool dbl) override { Add("click", n, dbl); }
   void Type(int n, const std::string& text) override { log.push_back("type " + std::to_string(n) + " " + text); }
   void SelectItem(int n, int i) override { Add("select", n, i); }
@@ -673,6 +672,37 @@ TEST(ViewShortcut, AKeyTheModelTakesAsAShortcutGoesNoFurther) {
   QCoreApplication::sendEvent(w, &d);
   EXPECT_EQ(sink.log, (std::vector<std::string>{"shortcut 68 0", "key 1 " + std::to_string(kSlotKeyDown) + " 68 0",
                                                  "type 1 d"}));
+}
+
+}  // namespace
+
+namespace {
+
+// 母艦's window follows its record: hidden while the record is (a program
+// that shows it itself with 母艦浮上), shown and placed where it says.
+TEST_F(ViewTest, TheMainWindowIsShownAndPlacedAsItsRecordSays) {
+  auto window = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "hidden start" && w->size().width() == 640) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  main_.text = "hidden start";
+  main_.visible = false;
+  main_.x = 192;
+  main_.y = 184;
+  view_->Changed(main_);
+  QCoreApplication::processEvents();
+  ASSERT_NE(window(), nullptr);
+  EXPECT_FALSE(window()->isVisible());
+  main_.visible = true;
+  view_->Changed(main_);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window()->isVisible());
+  EXPECT_EQ(window()->pos(), QPoint(192, 184));
+  // the work area of the offscreen screen is the whole virtual screen
+  const TWorkArea area = view_->WorkArea();
+  EXPECT_EQ(area.w, 1024);
+  EXPECT_EQ(area.h, 768);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ class TSink : public IViewSink {
   const TObjNode* Node(int n) override { return n == 0 ? main : n == 1 ? browser : nullptr; }
   const std::vector<TGuiState::TDrawnText>& DrawnText() override { return drawn; }
   int64_t MainBackground() override { return 0xFFFFFF; }
-  bool MainShown() override { return true; }
   void Click(int, bool) override {}
   void Type(int, const std::string&) override {}
   void SelectItem(int, int) override {}

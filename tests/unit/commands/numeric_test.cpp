@@ -270,9 +270,12 @@ TEST_F(NumericCommands, ArithmeticOnAVariable) {
   EXPECT_EQ(Value("それ"), "6");
   Run("「ab」に、「c」を、足す");
   EXPECT_EQ(Value("それ"), "abc");
-  Run("Bは、5\n(B)から、1を、引く");
+  Run("Bは、5\n(B+0)から、1を、引く");
   EXPECT_EQ(Value("それ"), "4");
   EXPECT_EQ(Value("B"), "5");
+  // a parenthesised item is the text between the parentheses: (B) is B
+  Run("Bは、5\n(B)から、1を、引く");
+  EXPECT_EQ(Value("B"), "4");
   // それ itself
   Run("それは、2\nそれに、3を、掛ける");
   EXPECT_EQ(Value("それ"), "6");

@@ -16,6 +16,7 @@
 #include "frontend/normalize.h"
 #include "gui/mainwindow.h"
 #include "gui/model.h"
+#include "gui/objects.h"
 #include "sjis/convert.h"
 
 namespace tama::gui {
@@ -235,6 +236,51 @@ TEST_F(MainWindowModel, ClosingIsRefusedWhileCannotQuitIsOne) {
   EXPECT_TRUE(t.stopFlag);
 }
 
+// Handlers queued while the program is busy: the one queued last runs first
+// with its event's values in place; when it returns, the one it interrupted
+// (not started yet) gets its own values back and is the next to run.
+TEST_F(MainWindowModel, QueuedHandlersSeeTheirOwnEventsValues) {
+  class TValueEvent : public TQueuedEvent {
+   public:
+    TValueEvent(TTamaBase& t, std::string v) : t_(t), v_(std::move(v)) {}
+    void Install() override { t_.QuickWord("イベントの値").SetValue(v_); }
+
+   private:
+    TTamaBase& t_;
+    std::string v_;
+  };
+  Load("A=1\r\nB=2\r\n*H\r\nC=3\r\n*K\r\nD=4\r\n");
+  TTextRef main = t.sourceTexts[0];
+  t.Jump({main, main->begin()});
+  ASSERT_TRUE(Busy(t));
+  const TPos h = t.words.Find("H", false)->Link, k = t.words.Find("K", false)->Link;
+  auto frame = [] {
+    TRunControl f;
+    f.kind = fkEventCall;
+    return f;
+  };
+  auto first = std::make_shared<TValueEvent>(t, "first");
+  auto second = std::make_shared<TValueEvent>(t, "second");
+  QueueHandler(t, frame(), h, first);
+  EXPECT_EQ(HandlerWaiting(t, *first), TWaiting::kNext);
+  EXPECT_EQ(t.QuickWord("イベントの値").Value(), "first");
+  QueueHandler(t, frame(), k, second);
+  EXPECT_EQ(HandlerWaiting(t, *second), TWaiting::kNext);
+  EXPECT_EQ(HandlerWaiting(t, *first), TWaiting::kLater);
+  EXPECT_EQ(t.QuickWord("イベントの値").Value(), "second");
+  EXPECT_EQ(t.cur, k.p);
+  // the second handler returns (its frame is taken as at the end of its
+  // text): the first is next, with its own value
+  t.CheckRunControl();
+  EXPECT_EQ(t.cur, h.p);
+  EXPECT_EQ(t.QuickWord("イベントの値").Value(), "first");
+  EXPECT_EQ(HandlerWaiting(t, *first), TWaiting::kNext);
+  EXPECT_EQ(HandlerWaiting(t, *second), TWaiting::kNo);
+  // once it has started it waits no more
+  t.Jump({main, main->begin() + 1});
+  EXPECT_EQ(HandlerWaiting(t, *first), TWaiting::kNo);
+}
+
 TEST_F(MainWindowModel, ClosingAFormHidesIt) {
   TObjNode& form = Add(kForm, -1, 0, 0, 400, 300);
   CloseRequested(t, form);
@@ -279,7 +325,7 @@ TEST_F(MainWindowModel, MainWindowStates) {
   EXPECT_FALSE(Main().onTop);
   EXPECT_TRUE(g.cursorShown);
   ShowMain(t);
-  EXPECT_TRUE(g.mainShown);
+  EXPECT_TRUE(Main().visible);
   for (int64_t s : {0, 3, 5}) {
     EXPECT_TRUE(SetMainStyle(t, s));
     EXPECT_EQ(Main().style, s);

@@ -366,13 +366,12 @@ TEST_F(MainWindowLoop, TheWindowIsShownFirstUnlessTheProgramShowsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(U(c.program));
     Fresh();
-    gui::Gui(T()).mainShown = !c.shownAtStart;
     Run(c.program);
-    EXPECT_EQ(gui::Gui(T()).mainShown, c.shownAtStart);
+    EXPECT_EQ(gui::Gui(T()).Main().visible, c.shownAtStart);
   }
   Fresh();
   Run(u8"母艦浮上\n");
-  EXPECT_TRUE(gui::Gui(T()).mainShown);
+  EXPECT_TRUE(gui::Gui(T()).Main().visible);
 }
 
 TEST_F(MainWindowLoop, TheIconIsAFileOrAPicture) {

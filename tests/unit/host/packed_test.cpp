@@ -100,7 +100,7 @@ TEST_F(Packed, APackedProgramRunsWithItsResources) {
   tama.commandLine = {app};
   ASSERT_TRUE(LoadPackedProgram(tama, app));
   EXPECT_TRUE(tama.packedSource);
-  EXPECT_EQ(tama.programFileName, "tamakazu.tmk");
+  EXPECT_EQ(tama.programFileName, sjis::Utf8ToSjisLossy(app));  // error lines name the executable
   EXPECT_EQ(tama.sourceText, kProgram);
   EXPECT_EQ(RunMain(tama, families), 0) << sjis::SjisToUtf8(host.errors);
   EXPECT_EQ(host.shown, "picture bytes\npacked\n");

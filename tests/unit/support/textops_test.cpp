@@ -375,6 +375,25 @@ TEST(TextOps, PercentEncode) {
   }
 }
 
+TEST(TextOps, PercentDecode) {
+  struct TCase {
+    std::string text, want;
+  } cases[] = {
+      {"a%20b%2Bc", "a b+c"},
+      {"%e3%81%82%E3%81%82", "\xe3\x81\x82\xe3\x81\x82"},  // either case of hex digit
+      {"%00", std::string("\0", 1)},
+      {"100%", "100%"},      // too short at the end: as it is
+      {"%4", "%4"},
+      {"%zz%4g", "%zz%4g"},  // not hex digits
+      {"%%41", "%A"},
+      {"", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PercentDecode(c.text), c.want);
+  }
+}
+
 TEST(TextOps, SplittingIntoLines) {
   struct TCase {
     std::string s, delim, want;
