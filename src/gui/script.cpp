@@ -902,94 +902,115 @@ std::string FontJson(const TFont& f) {
          ",\"color\":" + std::to_string(f.color) + "}";
 }
 
-// What a kind's widget holds beyond what every object has.
-std::string KindState(const TObjNode& n) {
+// The fields of one object as JSON text.
+struct TFields {
   std::string out;
-  auto field = [&](const char* name, const std::string& value) { out += ",\"" + std::string(name) + "\":" + value; };
+  void Add(const char* name, const std::string& value) { out += ",\"" + std::string(name) + "\":" + value; }
+};
+
+// What a kind's widget holds beyond what every object has, kind by kind.
+
+void ListState(const TObjNode& n, TFields& f) { f.Add("sorted", Bool(n.sorted)); }
+
+void BarState(const TObjNode& n, TFields& f) {
+  f.Add("min", std::to_string(n.barMin));
+  f.Add("max", std::to_string(n.barMax));
+  f.Add("vertical", Bool(n.vertical));
+}
+
+void GridState(const TObjNode& n, TFields& f) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; n.grid && r < n.grid->RowCount(); ++r) {
+    rows.emplace_back();
+    for (int c = 0; c < n.grid->ColCount(); ++c) rows.back().push_back(n.grid->GetCell(c, r));
+  }
+  f.Add("cells", Array(rows, [](const std::vector<std::string>& row) { return Array(row, JsonString); }));
+  f.Add("cell", "[" + std::to_string(n.gridRow) + "," + std::to_string(n.gridCol) + "]");
+  f.Add("columnWidths", Array(n.gridColWidths, [](int w) { return std::to_string(w); }));
+  f.Add("editable", Bool(n.gridEdit));
+  f.Add("rowSelect", Bool(n.gridRowSelect));
+  f.Add("sort", "{\"on\":" + Bool(n.gridSort) + ",\"column\":" + std::to_string(n.gridSortColumn) +
+                    ",\"down\":" + Bool(n.gridSortDown) + "}");
+}
+
+void TreeState(const TObjNode& n, TFields& f) {
+  f.Add("nodes", Array(n.tree, [](const TTreeNode& node) {
+          return "{\"path\":" + JsonString(node.path) + ",\"expanded\":" + Bool(node.expanded) + "}";
+        }));
+  f.Add("selectedNode", std::to_string(n.treeSelected));
+  f.Add("readOnly", Bool(n.readOnly));
+}
+
+void MenuState(const TObjNode& n, TFields& f) { f.Add("shortcut", JsonString(n.shortcut)); }
+
+void TabState(const TObjNode& n, TFields& f) {
+  std::vector<int> disabled;
+  for (size_t i = 0; i < n.pageDisabled.size(); ++i)
+    if (n.pageDisabled[i]) disabled.push_back(static_cast<int>(i));
+  f.Add("pages", Array(n.pages, JsonString));
+  f.Add("activePage", std::to_string(n.activePage));
+  f.Add("disabledPages", Array(disabled, [](int i) { return std::to_string(i); }));
+  f.Add("tabPosition", std::to_string(n.tabPosition));
+}
+
+void RichState(const TObjNode& n, TFields& f) {
+  f.Add("runs", Array(n.runs, [](const TTextRun& r) {
+          return "{\"length\":" + std::to_string(r.length) + ",\"font\":" + FontJson(r.font) + "}";
+        }));
+}
+
+void EditorState(const TObjNode& n, TFields& f) {
+  f.Add("tabWidth", std::to_string(n.tabWidth));
+  f.Add("lineNumbers", Bool(n.lineNumbers));
+  f.Add("wordWrap", Bool(n.wordWrap));
+}
+
+// the frames and how they play (the current frame depends on the clock)
+void AnimeState(const TObjNode& n, TFields& f) {
+  f.Add("frames", std::to_string(n.frames.size()));
+  f.Add("interval", std::to_string(n.interval));
+  f.Add("buttonMode", std::to_string(n.buttonMode));
+}
+
+void BrowserState(const TObjNode& n, TFields& f) {
+  f.Add("url", JsonString(n.url));
+  f.Add("history", Array(n.history, JsonString));
+  f.Add("historyPos", std::to_string(n.historyPos));
+}
+
+void WindowState(const TObjNode& n, TFields& f) {
+  f.Add("style", std::to_string(n.style));
+  f.Add("windowState", std::to_string(n.windowState));
+  f.Add("onTop", Bool(n.onTop));
+}
+
+void PictureState(const TObjNode& n, TFields& f) {
+  f.Add("picture", "[" + std::to_string(n.pictureW) + "," + std::to_string(n.pictureH) + "]");
+  f.Add("stretch", Bool(n.stretch));
+}
+
+using TState = void (*)(const TObjNode& n, TFields& f);
+
+// In the order of the kind table (gui/kinds.h).
+const TState kStates[] = {
+    nullptr /* ボタン */, nullptr /* エディタ */, PictureState, BarState, ListState /* コンボ */, ListState,
+    nullptr /* メモ */, WindowState, GridState, nullptr /* ラベル */, nullptr /* チェック */, nullptr /* トラック */,
+    AnimeState, MenuState, BrowserState, nullptr /* パネル */, EditorState, nullptr /* ラジオ */,
+    nullptr /* スクロール */, TabState, TreeState, RichState,
+};
+static_assert(std::size(kStates) == kKindCount);
+
+std::string KindState(const TObjNode& n) {
+  TFields f;
+  // a text with a caret and a selection
   if (HasTrait(n.kind, kTraitEditText)) {
-    field("selStart", std::to_string(n.selStart));
-    field("selLength", std::to_string(n.selLength));
-    field("caret", "[" + std::to_string(n.caretLine) + "," + std::to_string(n.caretCol) + "]");
-    field("readOnly", Bool(n.readOnly));
+    f.Add("selStart", std::to_string(n.selStart));
+    f.Add("selLength", std::to_string(n.selLength));
+    f.Add("caret", "[" + std::to_string(n.caretLine) + "," + std::to_string(n.caretCol) + "]");
+    f.Add("readOnly", Bool(n.readOnly));
   }
-  switch (n.kind) {
-    case kCombo:
-    case kList:
-      field("sorted", Bool(n.sorted));
-      break;
-    case kBar:
-      field("min", std::to_string(n.barMin));
-      field("max", std::to_string(n.barMax));
-      field("vertical", Bool(n.vertical));
-      break;
-    case kGrid: {
-      std::vector<std::vector<std::string>> rows;
-      for (int r = 0; n.grid && r < n.grid->RowCount(); ++r) {
-        rows.emplace_back();
-        for (int c = 0; c < n.grid->ColCount(); ++c) rows.back().push_back(n.grid->GetCell(c, r));
-      }
-      field("cells", Array(rows, [](const std::vector<std::string>& row) { return Array(row, JsonString); }));
-      field("cell", "[" + std::to_string(n.gridRow) + "," + std::to_string(n.gridCol) + "]");
-      field("columnWidths", Array(n.gridColWidths, [](int w) { return std::to_string(w); }));
-      field("editable", Bool(n.gridEdit));
-      field("rowSelect", Bool(n.gridRowSelect));
-      field("sort", "{\"on\":" + Bool(n.gridSort) + ",\"column\":" + std::to_string(n.gridSortColumn) +
-                        ",\"down\":" + Bool(n.gridSortDown) + "}");
-      break;
-    }
-    case kTree:
-      field("nodes", Array(n.tree, [](const TTreeNode& node) {
-              return "{\"path\":" + JsonString(node.path) + ",\"expanded\":" + Bool(node.expanded) + "}";
-            }));
-      field("selectedNode", std::to_string(n.treeSelected));
-      field("readOnly", Bool(n.readOnly));
-      break;
-    case kMenu:
-      field("shortcut", JsonString(n.shortcut));
-      break;
-    case kTabPage: {
-      std::vector<int> disabled;
-      for (size_t i = 0; i < n.pageDisabled.size(); ++i)
-        if (n.pageDisabled[i]) disabled.push_back(static_cast<int>(i));
-      field("pages", Array(n.pages, JsonString));
-      field("activePage", std::to_string(n.activePage));
-      field("disabledPages", Array(disabled, [](int i) { return std::to_string(i); }));
-      field("tabPosition", std::to_string(n.tabPosition));
-      break;
-    }
-    case kRichEdit:
-      field("runs", Array(n.runs, [](const TTextRun& r) {
-              return "{\"length\":" + std::to_string(r.length) + ",\"font\":" + FontJson(r.font) + "}";
-            }));
-      break;
-    case kTEditor:
-      field("tabWidth", std::to_string(n.tabWidth));
-      field("lineNumbers", Bool(n.lineNumbers));
-      field("wordWrap", Bool(n.wordWrap));
-      break;
-    case kAnime:
-      field("frames", std::to_string(n.frames.size()));
-      field("interval", std::to_string(n.interval));
-      field("buttonMode", std::to_string(n.buttonMode));
-      break;
-    case kBrowser:
-      field("url", JsonString(n.url));
-      field("history", Array(n.history, JsonString));
-      field("historyPos", std::to_string(n.historyPos));
-      break;
-    case kForm:
-      field("style", std::to_string(n.style));
-      field("windowState", std::to_string(n.windowState));
-      field("onTop", Bool(n.onTop));
-      break;
-    case kImage:
-      field("picture", "[" + std::to_string(n.pictureW) + "," + std::to_string(n.pictureH) + "]");
-      field("stretch", Bool(n.stretch));
-      break;
-    default:
-      break;
-  }
-  return out;
+  if (n.kind >= 0 && n.kind < kKindCount && kStates[n.kind]) kStates[n.kind](n, f);
+  return f.out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // widgets are drawn plainly (a face, a frame, their texts), so that a
 // picture taken with and without a window shows the same layout.
 #include <algorithm>
+#include <iterator>
 
 #include "gui/kinds.h"
 #include "gui/model.h"
@@ -59,6 +60,8 @@ class TPainter {
   void Line(int x, int y, const std::string& text, const TFont& font, int64_t colour = -1) {
     if (!text.empty()) Text(x, y, {text}, font, colour);
   }
+  // a picture at (0, 0), composited when it has alpha
+  void Picture(const TPixels& picture) { raster::Draw(p_, picture, 0, 0); }
 
  private:
   void Dot(int x, int y, uint32_t colour) {
@@ -96,165 +99,180 @@ void DrawChildren(TTamaBase& t, raster::IRaster& r, TPixels& into, const TObjNod
 
 constexpr int kTabHeight = 22;
 
-// The face of one object on its own layer.
-void Paint(TTamaBase& t, raster::IRaster& r, TPixels& p, const TObjNode& n) {
-  TPainter d(r, p);
-  const int w = n.w, h = n.h, th = Height(n);
-  switch (n.kind) {
-    case kButton:
-      d.Fill(0, 0, w, h, Colour(n.background, kFace));
-      d.Frame(0, 0, w, h, kFrame);
-      d.Line((w - Width(n, n.text)) / 2, (h - th) / 2, n.text, n.font);
-      break;
-    case kEdit:
-    case kCombo:
-      d.Fill(0, 0, w, h, Colour(n.background, kBase));
-      d.Frame(0, 0, w, h, kFrame);
-      d.Line(3, (h - th) / 2, n.text, n.font);
-      if (n.kind == kCombo) {
-        d.Fill(w - 18, 1, 17, h - 2, kFace);
-        d.Frame(w - 18, 0, 18, h, kFrame);
-      }
-      break;
-    case kMemo:
-    case kRichEdit:
-    case kTEditor:
-      d.Fill(0, 0, w, h, Colour(n.background, kBase));
-      d.Frame(0, 0, w, h, kFrame);
-      d.Text(3, 3, Lines(n.text), n.font);
-      break;
-    case kList:
-      d.Fill(0, 0, w, h, Colour(n.background, kBase));
-      for (size_t i = 0; i < n.items.size(); ++i) {
-        const int top = 2 + static_cast<int>(i) * (th + 2);
-        if (top >= h) break;
-        const bool chosen = static_cast<int>(i) == n.selected;
-        if (chosen) d.Fill(1, top, w - 2, th + 2, kChosen);
-        d.Line(4, top + 1, n.items[i], n.font, chosen ? 0xFFFFFF : -1);
-      }
-      d.Frame(0, 0, w, h, kFrame);
-      break;
-    case kGrid: {
-      d.Fill(0, 0, w, h, Colour(n.background, kBase));
-      const int rows = GridRows(n), cols = GridCols(n), rowH = th + 6;
-      int left = 1;
-      for (int c = 0; c < cols; ++c) {
-        const int cw = c < static_cast<int>(n.gridColWidths.size()) ? n.gridColWidths[c] : 64;
-        for (int row = 0; row < rows; ++row) {
-          const int top = 1 + row * rowH;
-          if (row == 0) d.Fill(left, top, cw, rowH, kFace);
-          d.Frame(left - 1, top - 1, cw + 1, rowH + 1, kShade);
-          d.Line(left + 2, top + 3, n.grid ? n.grid->GetCell(c, row) : std::string(), n.font);
-        }
-        left += cw;
-      }
-      d.Frame(0, 0, w, h, kFrame);
-      break;
-    }
-    case kTree: {
-      d.Fill(0, 0, w, h, Colour(n.background, kBase));
-      int top = 2;
-      for (size_t i = 0; i < n.tree.size(); ++i) {
-        // a node shows when every node above it is expanded
-        bool shown = true;
-        for (int a = TreeParent(n, static_cast<int>(i)); a >= 0 && shown; a = TreeParent(n, a)) shown = n.tree[a].expanded;
-        if (!shown) continue;
-        d.Line(4 + 16 * n.tree[i].level, top, n.tree[i].text, n.font);
-        top += th + 4;
-      }
-      d.Frame(0, 0, w, h, kFrame);
-      break;
-    }
-    case kCheck: {
-      const int box = 13, top = (h - box) / 2;
-      d.Fill(1, top, box, box, kBase);
-      d.Frame(1, top, box, box, kFrame);
-      if (n.checked) d.Fill(4, top + 3, box - 6, box - 6, 0xFF000000u);
-      d.Line(box + 5, (h - th) / 2, n.text, n.font);
-      break;
-    }
-    case kRadio: {
-      if (n.background >= 0) d.Fill(0, 0, w, h, raster::PixelOf(n.background));
-      const int rowH = std::max(th + 6, 18), box = 12;
-      for (size_t i = 0; i < n.items.size(); ++i) {
-        const int top = 4 + static_cast<int>(i) * rowH;
-        d.Fill(8, top + (rowH - box) / 2, box, box, kBase);
-        d.Frame(8, top + (rowH - box) / 2, box, box, kFrame);
-        if (static_cast<int>(i) == n.selected) d.Fill(11, top + (rowH - box) / 2 + 3, box - 6, box - 6, 0xFF000000u);
-        d.Line(8 + box + 6, top + (rowH - th) / 2, n.items[i], n.font);
-      }
-      break;
-    }
-    case kBar: {
-      d.Fill(0, 0, w, h, kFace);
-      d.Frame(0, 0, w, h, kFrame);
-      const int range = std::max(1, n.barMax - n.barMin);
-      if (n.vertical) {
-        const int len = std::max(8, h / 8), at = (h - len) * (n.barPos - n.barMin) / range;
-        d.Fill(1, at, w - 2, len, kShade);
-      } else {
-        const int len = std::max(8, w / 8), at = (w - len) * (n.barPos - n.barMin) / range;
-        d.Fill(at, 1, len, h - 2, kShade);
-      }
-      break;
-    }
-    case kLabel:
-      if (!n.transparent && n.background >= 0) d.Fill(0, 0, w, h, raster::PixelOf(n.background));
-      d.Text(0, 0, Lines(n.text), n.font);
-      break;
-    case kPanel: {
-      // a raised frame, the caption centred
-      d.Frame(0, 0, w, h, kShade);
-      d.Fill(0, 0, w, 1, kLight);
-      d.Fill(0, 0, 1, h, kLight);
-      const std::vector<std::string> lines = Lines(n.text);
-      int widest = 0;
-      for (const auto& line : lines) widest = std::max(widest, Width(n, line));
-      d.Text((w - widest) / 2, (h - th * static_cast<int>(lines.size())) / 2, lines, n.font);
-      break;
-    }
-    case kTabPage: {
-      int left = 0;
-      for (size_t i = 0; i < n.pages.size(); ++i) {
-        const int tw = Width(n, n.pages[i]) + 16;
-        d.Fill(left, 0, tw, kTabHeight, static_cast<int>(i) == n.activePage ? kBase : kFace);
-        d.Frame(left, 0, tw, kTabHeight, kFrame);
-        d.Line(left + 8, (kTabHeight - th) / 2, n.pages[i], n.font);
-        left += tw;
-      }
-      d.Frame(0, kTabHeight - 1, w, h - kTabHeight + 1, kFrame);
-      break;
-    }
-    case kScroll:
-    case kBrowser:
-      d.Frame(0, 0, w, h, kFrame);
-      break;
-    case kTrack:
-      d.Frame(0, 0, w, h, kTrackFrame, true);
-      break;
-    case kImage:
-    case kAnime:
-      if (!n.transparent && n.background >= 0) d.Fill(0, 0, w, h, raster::PixelOf(n.background));
-      if (n.picture && !n.picture->Empty()) {
-        if (n.kind == kImage && n.stretch && raster::ResampleAllowed(*n.picture, w, h))
-          raster::Draw(p, raster::Resample(*n.picture, w, h), 0, 0);
-        else
-          raster::Draw(p, *n.picture, 0, 0);
-      }
-      break;
-    default:
-      break;
+// The faces of the kinds, each on the object's own layer.
+
+void PaintButton(TPainter& d, const TObjNode& n) {
+  d.Fill(0, 0, n.w, n.h, Colour(n.background, kFace));
+  d.Frame(0, 0, n.w, n.h, kFrame);
+  d.Line((n.w - Width(n, n.text)) / 2, (n.h - Height(n)) / 2, n.text, n.font);
+}
+
+// エディタ and コンボ (with its drop-down button)
+void PaintEdit(TPainter& d, const TObjNode& n) {
+  const int w = n.w, h = n.h;
+  d.Fill(0, 0, w, h, Colour(n.background, kBase));
+  d.Frame(0, 0, w, h, kFrame);
+  d.Line(3, (h - Height(n)) / 2, n.text, n.font);
+  if (n.kind == kCombo) {
+    d.Fill(w - 18, 1, 17, h - 2, kFace);
+    d.Frame(w - 18, 0, 18, h, kFrame);
   }
+}
+
+// メモ, リッチエディタ, Tエディタ
+void PaintText(TPainter& d, const TObjNode& n) {
+  d.Fill(0, 0, n.w, n.h, Colour(n.background, kBase));
+  d.Frame(0, 0, n.w, n.h, kFrame);
+  d.Text(3, 3, Lines(n.text), n.font);
+}
+
+void PaintList(TPainter& d, const TObjNode& n) {
+  const int w = n.w, h = n.h, th = Height(n);
+  d.Fill(0, 0, w, h, Colour(n.background, kBase));
+  for (size_t i = 0; i < n.items.size(); ++i) {
+    const int top = 2 + static_cast<int>(i) * (th + 2);
+    if (top >= h) break;
+    const bool chosen = static_cast<int>(i) == n.selected;
+    if (chosen) d.Fill(1, top, w - 2, th + 2, kChosen);
+    d.Line(4, top + 1, n.items[i], n.font, chosen ? 0xFFFFFF : -1);
+  }
+  d.Frame(0, 0, w, h, kFrame);
+}
+
+void PaintGrid(TPainter& d, const TObjNode& n) {
+  d.Fill(0, 0, n.w, n.h, Colour(n.background, kBase));
+  const int rows = GridRows(n), cols = GridCols(n), rowH = Height(n) + 6;
+  int left = 1;
+  for (int c = 0; c < cols; ++c) {
+    const int cw = c < static_cast<int>(n.gridColWidths.size()) ? n.gridColWidths[c] : 64;
+    for (int row = 0; row < rows; ++row) {
+      const int top = 1 + row * rowH;
+      if (row == 0) d.Fill(left, top, cw, rowH, kFace);
+      d.Frame(left - 1, top - 1, cw + 1, rowH + 1, kShade);
+      d.Line(left + 2, top + 3, n.grid ? n.grid->GetCell(c, row) : std::string(), n.font);
+    }
+    left += cw;
+  }
+  d.Frame(0, 0, n.w, n.h, kFrame);
+}
+
+void PaintTree(TPainter& d, const TObjNode& n) {
+  d.Fill(0, 0, n.w, n.h, Colour(n.background, kBase));
+  int top = 2;
+  for (size_t i = 0; i < n.tree.size(); ++i) {
+    // a node shows when every node above it is expanded
+    bool shown = true;
+    for (int a = TreeParent(n, static_cast<int>(i)); a >= 0 && shown; a = TreeParent(n, a)) shown = n.tree[a].expanded;
+    if (!shown) continue;
+    d.Line(4 + 16 * n.tree[i].level, top, n.tree[i].text, n.font);
+    top += Height(n) + 4;
+  }
+  d.Frame(0, 0, n.w, n.h, kFrame);
+}
+
+void PaintCheck(TPainter& d, const TObjNode& n) {
+  const int box = 13, top = (n.h - box) / 2;
+  d.Fill(1, top, box, box, kBase);
+  d.Frame(1, top, box, box, kFrame);
+  if (n.checked) d.Fill(4, top + 3, box - 6, box - 6, 0xFF000000u);
+  d.Line(box + 5, (n.h - Height(n)) / 2, n.text, n.font);
+}
+
+void PaintRadio(TPainter& d, const TObjNode& n) {
+  const int th = Height(n), rowH = std::max(th + 6, 18), box = 12;
+  if (n.background >= 0) d.Fill(0, 0, n.w, n.h, raster::PixelOf(n.background));
+  for (size_t i = 0; i < n.items.size(); ++i) {
+    const int top = 4 + static_cast<int>(i) * rowH;
+    d.Fill(8, top + (rowH - box) / 2, box, box, kBase);
+    d.Frame(8, top + (rowH - box) / 2, box, box, kFrame);
+    if (static_cast<int>(i) == n.selected) d.Fill(11, top + (rowH - box) / 2 + 3, box - 6, box - 6, 0xFF000000u);
+    d.Line(8 + box + 6, top + (rowH - th) / 2, n.items[i], n.font);
+  }
+}
+
+void PaintBar(TPainter& d, const TObjNode& n) {
+  const int w = n.w, h = n.h, range = std::max(1, n.barMax - n.barMin);
+  d.Fill(0, 0, w, h, kFace);
+  d.Frame(0, 0, w, h, kFrame);
+  if (n.vertical) {
+    const int len = std::max(8, h / 8), at = (h - len) * (n.barPos - n.barMin) / range;
+    d.Fill(1, at, w - 2, len, kShade);
+  } else {
+    const int len = std::max(8, w / 8), at = (w - len) * (n.barPos - n.barMin) / range;
+    d.Fill(at, 1, len, h - 2, kShade);
+  }
+}
+
+void PaintLabel(TPainter& d, const TObjNode& n) {
+  if (!n.transparent && n.background >= 0) d.Fill(0, 0, n.w, n.h, raster::PixelOf(n.background));
+  d.Text(0, 0, Lines(n.text), n.font);
+}
+
+// a raised frame, the caption centred
+void PaintPanel(TPainter& d, const TObjNode& n) {
+  const int w = n.w, h = n.h;
+  d.Frame(0, 0, w, h, kShade);
+  d.Fill(0, 0, w, 1, kLight);
+  d.Fill(0, 0, 1, h, kLight);
+  const std::vector<std::string> lines = Lines(n.text);
+  int widest = 0;
+  for (const auto& line : lines) widest = std::max(widest, Width(n, line));
+  d.Text((w - widest) / 2, (h - Height(n) * static_cast<int>(lines.size())) / 2, lines, n.font);
+}
+
+void PaintTabs(TPainter& d, const TObjNode& n) {
+  int left = 0;
+  for (size_t i = 0; i < n.pages.size(); ++i) {
+    const int tw = Width(n, n.pages[i]) + 16;
+    d.Fill(left, 0, tw, kTabHeight, static_cast<int>(i) == n.activePage ? kBase : kFace);
+    d.Frame(left, 0, tw, kTabHeight, kFrame);
+    d.Line(left + 8, (kTabHeight - Height(n)) / 2, n.pages[i], n.font);
+    left += tw;
+  }
+  d.Frame(0, kTabHeight - 1, n.w, n.h - kTabHeight + 1, kFrame);
+}
+
+// スクロール, ブラウザ
+void PaintFrame(TPainter& d, const TObjNode& n) { d.Frame(0, 0, n.w, n.h, kFrame); }
+
+void PaintTrack(TPainter& d, const TObjNode& n) { d.Frame(0, 0, n.w, n.h, kTrackFrame, true); }
+
+// イメージ, アニメ
+void PaintPicture(TPainter& d, const TObjNode& n) {
+  if (!n.transparent && n.background >= 0) d.Fill(0, 0, n.w, n.h, raster::PixelOf(n.background));
+  if (n.picture && !n.picture->Empty()) {
+    if (n.kind == kImage && n.stretch && raster::ResampleAllowed(*n.picture, n.w, n.h))
+      d.Picture(raster::Resample(*n.picture, n.w, n.h));
+    else
+      d.Picture(*n.picture);
+  }
+}
+
+using TPaint = void (*)(TPainter& d, const TObjNode& n);
+
+// In the order of the kind table (gui/kinds.h); a フォーム is a window of its
+// own and a メニュー lies outside the client area.
+const TPaint kPaints[] = {
+    PaintButton, PaintEdit, PaintPicture /* イメージ */, PaintBar, PaintEdit /* コンボ */, PaintList, PaintText,
+    nullptr /* フォーム */, PaintGrid, PaintLabel, PaintCheck, PaintTrack, PaintPicture /* アニメ */,
+    nullptr /* メニュー */, PaintFrame /* ブラウザ */, PaintPanel, PaintText /* Tエディタ */, PaintRadio,
+    PaintFrame /* スクロール */, PaintTabs, PaintTree, PaintText /* リッチエディタ */,
+};
+static_assert(std::size(kPaints) == kKindCount);
+
+// The face of one object on its own layer.
+void Paint(raster::IRaster& r, TPixels& p, const TObjNode& n) {
+  TPainter d(r, p);
+  if (n.kind >= 0 && n.kind < kKindCount && kPaints[n.kind]) kPaints[n.kind](d, n);
   // the drawing over a ラベル, リスト, グリッド or アニメ
-  if (n.kind != kImage && n.kind != kAnime && n.picture && !n.picture->Empty()) raster::Draw(p, *n.picture, 0, 0);
-  (void)t;
+  if (n.kind != kImage && n.kind != kAnime && n.picture && !n.picture->Empty()) d.Picture(*n.picture);
 }
 
 void DrawObject(TTamaBase& t, raster::IRaster& r, TPixels& into, const TObjNode& node, int x, int y) {
   if (!node.visible || node.w <= 0 || node.h <= 0 || !raster::SizeAllowed(node.w, node.h)) return;
   TPixels layer = raster::Make(node.w, node.h, 0);
   layer.alpha = true;
-  Paint(t, r, layer, node);
+  Paint(r, layer, node);
   // what is placed on it is clipped by it
   if (HasTrait(node.kind, kTraitContainer))
     DrawChildren(t, r, layer, node, node.kind == kTabPage ? 1 : 0, node.kind == kTabPage ? kTabHeight : 0);
