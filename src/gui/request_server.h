@@ -2,8 +2,11 @@
 // loop: the editor link and the DDE server topics. A connection is read as its
 // bytes come, between the loop's other work, so a peer that sends a frame
 // slowly never holds the program; a request not whole within a few seconds,
-// and connections beyond a small number at once, are dropped.
+// and connections beyond a small number at once, are dropped. Requests are
+// handled in the order their connections came, whatever order their bytes
+// come in: a peer's second request never overtakes its first.
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,10 +41,16 @@ class TRequestServer {
     ipc::TRequestReader reader;
     TEventLoop::TWatchId watch = 0;
     TEventLoop::TTimerId timer = 0;
+    bool whole = false;  // the request is read and waits for those before it
+    ipc::TRequest request;
   };
   void Accepted();
   void Readable(int fd);
   void Drop(int fd);
+  // Stops reading a connection (its watch and timer go).
+  void Quiet(TPending& p);
+  // Hands the whole requests at the head of the order to the handler.
+  void Serve();
 
   TEventLoop& loop_;
   int listenFd_;
@@ -49,6 +58,7 @@ class TRequestServer {
   THandler handler_;
   TEventLoop::TWatchId watch_ = 0;
   std::map<int, TPending> pending_;
+  std::deque<int> order_;  // the connections being read or waiting, as they came
   // the callbacks hold this: a callback that runs after the server went does nothing
   std::shared_ptr<TRequestServer*> self_;
 };
