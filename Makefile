@@ -22,6 +22,8 @@ DEBS += qt6-webengine-dev
 DEBS += dpkg-dev desktop-file-utils shared-mime-info
 # the toolkit's own dialogs in Japanese (はい/いいえ, the file dialog)
 DEBS += qt6-translations-l10n
+# make bench: the form window's memory beside Python's Tk (bench/window_memory.sh)
+DEBS += python3-tk x11-utils
 
 # make install: PREFIX (default /usr/local), DESTDIR honoured; make package
 # writes the .deb files into PACKAGE_DIR.
@@ -103,6 +105,7 @@ docs: build
 
 bench: build
 	bench/run.sh $(BUILD)/tamakazu
+	bench/window_memory.sh $(BUILD)/tamakazu
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -40,6 +40,7 @@
 #include <iterator>
 
 #include "font.h"
+#include "setup.h"
 #include "support/path.h"
 #include "text.h"
 
@@ -58,6 +59,7 @@ IWebEngine* WebEngine() {
   static IWebEngine* engine = []() -> IWebEngine* {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&tama_module_qt), &info) || !info.dli_fname) return nullptr;
+    PrepareWebEngine();
     const std::string path = support::JoinNative(support::NativeDirName(info.dli_fname), "libtamakazu-web.so");
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {

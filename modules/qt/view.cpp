@@ -68,6 +68,7 @@
 #include "menus.h"
 #include "view.h"
 #include "raster.h"
+#include "setup.h"
 #include "sjis/convert.h"
 #include "support/path.h"
 
@@ -935,16 +936,11 @@ class TWindowSystem : public gui::IWindowSystem {
       platform = "offscreen:configfile=" + config;
       argvScreen[2] = platform.data();
       argc = 3;
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argvScreen);
       std::remove(config.c_str());
     } else {
-#if !defined(__SANITIZE_ADDRESS__)
-      // the web engine wants one shared context; on a real display that makes
-      // a GL context at start, which under the address checker's interceptors
-      // deadlocks inside the software renderer
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
+      TStartEnvironment environment;
       app_ = new QApplication(argc, argv);
     }
     QCoreApplication::setApplicationName(QString::fromStdString(appName_));
