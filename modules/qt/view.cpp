@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QFormLayout>
@@ -26,37 +26,21 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <QComboBox>
 #include <QFont>
-#include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QIcon>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
 #include <xcb/xcb.h>

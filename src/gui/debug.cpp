@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "gui/model.h"
 #include "gui/scripted_user.h"
@@ -82,19 +83,13 @@ bool HookEntry(TTamaBase& t) { return ShowDebugDialog(t); }
 
 }  // namespace
 
+// The names of the run-control frame kinds, by the kind's number.
+constexpr const char* kFrameKindNames[] = {"もし、ならば", "もし、違えば", "繰り返す", "回",    "呼ぶ",
+                                           "イベント",     "反復",         "不明",     "条件分岐"};
+
 std::string FrameKindName(int kind) {
-  switch (kind) {
-    case 0: return "もし、ならば";
-    case 1: return "もし、違えば";
-    case 2: return "繰り返す";
-    case 3: return "回";
-    case 4: return "呼ぶ";
-    case 5: return "イベント";
-    case 6: return "反復";
-    case 7: return "不明";
-    case 8: return "条件分岐";
-    default: return "その他";
-  }
+  if (kind < 0 || kind >= static_cast<int>(std::size(kFrameKindNames))) return "その他";
+  return kFrameKindNames[kind];
 }
 
 std::vector<TDebugVariable> ListVariables(TTamaBase& t, const TDebugFilter& filter) {
