@@ -680,8 +680,13 @@ class TScrollView : public TKindView {
     item.container = inner;
     return s;
   }
-  void Apply(TView& view, TItem& item, const TObjNode& node) const override {
-    // the inner area holds everything placed on it
+  void Apply(TView& view, TItem& item, const TObjNode& node) const override { Fit(view, item, node); }
+  // what is placed on it after it was made shows as soon as it is placed
+  void Placed(TView& view, TItem& item, const TObjNode& node) const override { Fit(view, item, node); }
+
+ private:
+  // the inner area holds everything placed on it
+  static void Fit(TView& view, TItem& item, const TObjNode& node) {
     QWidget* inner = item.container;
     int right = 1, bottom = 1;
     for (int c : node.children)

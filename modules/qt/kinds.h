@@ -34,6 +34,13 @@ class TKindView {
     (void)item;
     (void)node;
   }
+  // An object placed on the widget (`container`, its item) took its place
+  // or size: a widget whose inner area follows what it holds fits it again.
+  virtual void Placed(TView& view, TItem& container, const gui::TObjNode& node) const {
+    (void)view;
+    (void)container;
+    (void)node;
+  }
   // A window of its own: made and shown by the view's window handling, not
   // placed on a container.
   virtual bool TopLevel() const { return false; }

@@ -736,12 +736,16 @@ void TView::Apply(TItem& item, const TObjNode& node) {
   w->setAcceptDrops(node.fileDrop);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) area->viewport()->setAcceptDrops(node.fileDrop);
   kind.Apply(*this, item, node);
-  // the widget order of the container: the last is in front
-  if (const TObjNode* parent = NodeOf(node.parent); parent && !parent->children.empty()) {
-    if (parent->children.back() == node.number)
-      w->raise();
-    else if (parent->children.front() == node.number)
-      w->lower();
+  if (const TObjNode* parent = NodeOf(node.parent)) {
+    // the widget order of the container: the last is in front
+    if (!parent->children.empty()) {
+      if (parent->children.back() == node.number)
+        w->raise();
+      else if (parent->children.front() == node.number)
+        w->lower();
+    }
+    if (auto p = items_.find(parent->number); p != items_.end() && p->second.node == parent && p->second.widget)
+      KindView(parent->kind).Placed(*this, p->second, *parent);
   }
   w->setVisible(node.visible);
   w->update();

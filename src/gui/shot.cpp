@@ -232,8 +232,14 @@ void PaintTabs(TPainter& d, const TObjNode& n) {
   d.Frame(0, kTabHeight - 1, n.w, n.h - kTabHeight + 1, kFrame);
 }
 
-// スクロール, ブラウザ
+// ブラウザ (its page is not drawn)
 void PaintFrame(TPainter& d, const TObjNode& n) { d.Frame(0, 0, n.w, n.h, kFrame); }
+
+// スクロール: the area the objects placed on it scroll in has the face colour
+void PaintScroll(TPainter& d, const TObjNode& n) {
+  d.Fill(0, 0, n.w, n.h, Colour(n.background, kFace));
+  d.Frame(0, 0, n.w, n.h, kFrame);
+}
 
 void PaintTrack(TPainter& d, const TObjNode& n) { d.Frame(0, 0, n.w, n.h, kTrackFrame, true); }
 
@@ -256,7 +262,7 @@ const TPaint kPaints[] = {
     PaintButton, PaintEdit, PaintPicture /* イメージ */, PaintBar, PaintEdit /* コンボ */, PaintList, PaintText,
     nullptr /* フォーム */, PaintGrid, PaintLabel, PaintCheck, PaintTrack, PaintPicture /* アニメ */,
     nullptr /* メニュー */, PaintFrame /* ブラウザ */, PaintPanel, PaintText /* Tエディタ */, PaintRadio,
-    PaintFrame /* スクロール */, PaintTabs, PaintTree, PaintText /* リッチエディタ */,
+    PaintScroll, PaintTabs, PaintTree, PaintText /* リッチエディタ */,
 };
 static_assert(std::size(kPaints) == kKindCount);
 

@@ -3,8 +3,9 @@
 with a window) show the same layout: shot_layout.py HEADLESS.png WINDOW.png
 MODEL.json. For every visible object placed on the window (MODEL.json is the
 `dump` of the run), in both pictures its rectangle shows something besides
-the window's white background, and the pixels two outside its rectangle that
-no other object covers are that background."""
+the background of what it lies on, and the pixels two outside its rectangle
+that no other object covers are that background: the window's white, which a
+パネル lets through, or the face colour of a スクロール's area."""
 import json
 import os
 import sys
@@ -13,6 +14,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_pixel import read_png  # noqa: E402
 
 WHITE = (255, 255, 255)
+FACE = (239, 239, 239)
+# the background a container shows behind the objects placed on it
+INSIDE = {"パネル": WHITE, "スクロール": FACE}
 # kinds that draw nothing of their own without a picture or a page
 EMPTY_KINDS = {"イメージ", "アニメ", "ブラウザ"}
 
@@ -34,11 +38,13 @@ def main():
         return 1
 
     def placed(o):
-        """The rectangle on the window and the chain of containers, or None."""
+        """The rectangle on the window, the chain of containers and the
+        background around it, or None."""
         x, y, chain = o["x"], o["y"], []
         parent = objects.get(o["parent"])
+        background = INSIDE.get(parent["kind"], WHITE) if parent is not None else WHITE
         while parent is not None and parent["number"] != 0:
-            if parent["kind"] not in ("パネル", "スクロール"):
+            if parent["kind"] not in INSIDE:
                 return None
             x += parent["x"]
             y += parent["y"]
@@ -46,7 +52,7 @@ def main():
             parent = objects.get(parent["parent"])
         if parent is None:
             return None
-        return (x, y, o["w"], o["h"]), chain
+        return (x, y, o["w"], o["h"]), chain, background
 
     rects = {}
     for o in model["objects"]:
@@ -56,9 +62,9 @@ def main():
         if where:
             rects[o["number"]] = where
     faults = []
-    for number, ((x, y, w, h), chain) in rects.items():
+    for number, ((x, y, w, h), chain, background) in rects.items():
         o = objects[number]
-        others = [r for n, (r, _) in rects.items() if n != number and n not in chain]
+        others = [r for n, (r, _, _) in rects.items() if n != number and n not in chain]
 
         def covered(px, py):
             return any(ox - 1 <= px < ox + ow + 1 and oy - 1 <= py < oy + oh + 1 for ox, oy, ow, oh in others)
@@ -67,12 +73,13 @@ def main():
         ring += [(x - 2, j) for j in range(y - 1, y + h + 1)] + [(x + w + 1, j) for j in range(y - 1, y + h + 1)]
         for name, pic in pictures.items():
             if o["kind"] not in EMPTY_KINDS:
-                inside = any(pixel(pic, i, j) not in (None, WHITE) for j in range(y, y + h) for i in range(x, x + w))
+                inside = any(pixel(pic, i, j) not in (None, background)
+                             for j in range(y, y + h) for i in range(x, x + w))
                 if not inside:
                     faults.append("%s: %s %s (%d,%d %dx%d) shows nothing" % (name, o["kind"], o["name"], x, y, w, h))
             for px, py in ring:
                 value = pixel(pic, px, py)
-                if value is not None and value != WHITE and not covered(px, py):
+                if value is not None and value != background and not covered(px, py):
                     faults.append("%s: %s %s (%d,%d %dx%d) reaches (%d,%d): %02X%02X%02X" %
                                   ((name, o["kind"], o["name"], x, y, w, h, px, py) + value))
                     break
