@@ -680,7 +680,15 @@ class TScrollView : public TKindView {
     item.container = inner;
     return s;
   }
-  void Apply(TView& view, TItem& item, const TObjNode& node) const override { Fit(view, item, node); }
+  void Apply(TView& view, TItem& item, const TObjNode& node) const override {
+    // the area (the part objects are placed on and the rest of the view)
+    // in the colour of 背景色, the face colour otherwise
+    QPalette pal = item.widget->palette();
+    pal.setColor(QPalette::Window, node.background >= 0 ? Colour(node.background)
+                                                        : QApplication::palette(item.widget).color(QPalette::Window));
+    item.widget->setPalette(pal);
+    Fit(view, item, node);
+  }
   // what is placed on it after it was made shows as soon as it is placed
   void Placed(TView& view, TItem& item, const TObjNode& node) const override { Fit(view, item, node); }
 

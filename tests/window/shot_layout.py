@@ -5,7 +5,8 @@ MODEL.json. For every visible object placed on the window (MODEL.json is the
 `dump` of the run), in both pictures its rectangle shows something besides
 the background of what it lies on, and the pixels two outside its rectangle
 that no other object covers are that background: the window's white, which a
-パネル lets through, or the face colour of a スクロール's area."""
+パネル lets through, or a スクロール's area: its 背景色, the face colour
+otherwise."""
 import json
 import os
 import sys
@@ -16,7 +17,12 @@ from png_pixel import read_png  # noqa: E402
 WHITE = (255, 255, 255)
 FACE = (239, 239, 239)
 # the background a container shows behind the objects placed on it
-INSIDE = {"パネル": WHITE, "スクロール": FACE}
+INSIDE = {"パネル": lambda o: WHITE, "スクロール": lambda o: colour(o["background"], FACE)}
+
+
+def colour(bgr, otherwise):
+    """A colour of the model (blue, green, red from the top; -1: none)."""
+    return (bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF) if bgr >= 0 else otherwise
 # kinds that draw nothing of their own without a picture or a page
 EMPTY_KINDS = {"イメージ", "アニメ", "ブラウザ"}
 
@@ -42,7 +48,7 @@ def main():
         background around it, or None."""
         x, y, chain = o["x"], o["y"], []
         parent = objects.get(o["parent"])
-        background = INSIDE.get(parent["kind"], WHITE) if parent is not None else WHITE
+        background = INSIDE[parent["kind"]](parent) if parent is not None and parent["kind"] in INSIDE else WHITE
         while parent is not None and parent["number"] != 0:
             if parent["kind"] not in INSIDE:
                 return None
