@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cstdio>
@@ -350,6 +351,27 @@ TEST_F(ViewTest, ObjectsOnATabPageGoOnTheirPage) {
     if (w->property("tamaNumber").toInt() == b.number && dynamic_cast<QPushButton*>(w)) bw = static_cast<QPushButton*>(w);
   ASSERT_NE(bw, nullptr);
   EXPECT_EQ(bw->parentWidget(), tw->widget(1));
+}
+
+TEST_F(ViewTest, ObjectsPlacedOnAScrollAreaShowInItsArea) {
+  TObjNode& scroll = Make(kScroll, 10, 10, 120, 80);
+  scroll.background = 0x00FFFF;  // blue, green, red from the top: yellow
+  view_->Changed(scroll);
+  auto* area = Widget<QScrollArea>(scroll);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->palette().color(QPalette::Window), QColor(255, 255, 0));
+  // placed after the area was made, then moved: the area holds it each time
+  TObjNode& b = Make(kButton, 5, 5, 75, 25);
+  b.parent = scroll.number;
+  scroll.children.push_back(b.number);
+  view_->Changed(b);
+  auto* bw = Widget<QPushButton>(b);
+  ASSERT_NE(bw, nullptr);
+  EXPECT_EQ(bw->parentWidget(), area->widget());
+  EXPECT_TRUE(area->widget()->rect().contains(bw->geometry())) << area->widget()->width();
+  b.x = 100;
+  view_->Changed(b);
+  EXPECT_TRUE(area->widget()->rect().contains(bw->geometry())) << area->widget()->width();
 }
 
 TEST_F(ViewTest, ShotOfTheMainWindowShowsDrawnText) {
