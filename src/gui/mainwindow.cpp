@@ -12,7 +12,7 @@
 #include "engine/security.h"
 #include "gui/objects.h"
 #include "gui/readers.h"
-#include "gui/script.h"
+#include "gui/scripted_user.h"
 #include "sjis/convert.h"
 #include "sjis/sjis.h"
 #include "support/ini.h"
@@ -195,8 +195,8 @@ void WaitSeconds(TTamaBase& t, long double seconds) {
   // handlers run after 待つ returns
   auto deliver = [&] {
     if (g.waitHook) g.waitHook(t);
-    if (TScript* script = ScriptOf(t))
-      while (!stopped() && script->DeliverNext(t, true)) {
+    if (TScriptedUser* user = g.script.get())
+      while (!stopped() && user->Act(t, TPump::kWaiting)) {
       }
   };
   deliver();
@@ -215,8 +215,8 @@ void WaitStep(TTamaBase& t, int64_t ms) {
   TGuiState& g = Gui(t);
   auto stopped = [&] { return t.stopFlag || loop->QuitRequested(); };
   if (g.waitHook) g.waitHook(t);
-  if (TScript* script = ScriptOf(t))
-    while (!stopped() && script->DeliverNext(t, true)) {
+  if (TScriptedUser* user = g.script.get())
+    while (!stopped() && user->Act(t, TPump::kWaiting)) {
     }
   if (stopped()) return;
   loop->WaitUntil(loop->Now() + ms);
@@ -309,14 +309,14 @@ void RunLoop(TTamaBase& t) {
       IdlePoint(t);
       continue;
     }
-    if (TScript* script = ScriptOf(t); script && !script->Done()) {
-      if (script->DeliverNext(t, false)) {
+    if (TScriptedUser* user = g.script.get(); user && !user->Done()) {
+      if (user->Act(t, TPump::kIdle)) {
         IdlePoint(t);
         continue;
       }
       // a `wait` step: time passes with the loop running
-      if (script->resumeAt >= 0 && !stopped()) {
-        loop->WaitUntil(script->resumeAt);
+      if (user->ResumeAt() >= 0 && !stopped()) {
+        loop->WaitUntil(user->ResumeAt());
         IdlePoint(t);
         continue;
       }

@@ -56,6 +56,13 @@ void TookPicture(TObjNode& canvas) {
 
 }  // namespace
 
+// The one replacing writer of the run-time, for the few writes that are no
+// program's (a shot of the scripted user): no question, links of the name
+// followed as the file system would.
+bool WriteReplacing(const std::string& native, const std::string& data, std::string& reason) {
+  return support::ReplaceWholeFile(support::WritePlace(native), data, reason);
+}
+
 uint32_t BackgroundPixel(const TObjNode& canvas) {
   return raster::PixelOf(canvas.background < 0 ? 0xFFFFFF : canvas.background);
 }
