@@ -31,7 +31,7 @@ PREFIX      ?= /usr/local
 DESTDIR     ?=
 PACKAGE_DIR ?= $(BUILD)/packages
 
-.PHONY: deps build build-asan run test test-asan bench fuzz clean install uninstall package docs
+.PHONY: deps build build-asan run test test-asan bench fuzz fuzz-writes clean install uninstall package docs
 
 deps:
 	@missing=""; for p in $(DEBS); do \
@@ -97,6 +97,16 @@ FUZZ_SECONDS ?= 180
 fuzz: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz
 	$(ASAN_BUILD)/tamakazu_fuzz --seconds $(FUZZ_SECONDS) --out $(ASAN_BUILD)/fuzz-findings tests/programs
+
+# The write-path mode: mutated programs that write, copy, unpack, link and
+# rename with hostile names, at levels mid and low (as the user nobody when
+# run as root; their writes confined to the fuzzer's folder by Landlock where
+# the kernel has it), with canary files outside their folder; findings go to
+# $(ASAN_BUILD)/fuzz-writes-findings.
+fuzz-writes: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tamakazu_fuzz tamakazu
+	$(ASAN_BUILD)/tamakazu_fuzz --writes --seconds $(FUZZ_SECONDS) --out $(ASAN_BUILD)/fuzz-writes-findings \
+	  tests/security tests/programs
 
 # The reference (docs/reference) from the command tables and the descriptions
 # beside them (src/commands/*.desc, src/engine/system_words.desc).

@@ -66,21 +66,6 @@ bool HasDotDot(const std::vector<std::string>& parts) {
   return false;
 }
 
-// A folder between `folder` and the entry is a link (or not a folder).
-bool ThroughLink(const std::string& folder, const std::vector<std::string>& parts) {
-  std::string path = folder;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    path += "/" + parts[i];
-    struct stat st{};
-    if (lstat(path.c_str(), &st) != 0) return false;  // made by the extraction
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) return true;
-  }
-  // the entry itself an existing link: writing would follow it
-  path += "/" + parts.back();
-  struct stat st{};
-  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 std::string Join(const std::vector<std::string>& parts) {
   std::string s;
   for (const auto& p : parts) {
@@ -174,10 +159,9 @@ class TBackend : public IArchiveBackend {
     return ok;
   }
 
-  bool Unpack(const std::string& archivePath, const std::string& folder, bool keepPaths, const std::string& rawName,
-              int& refused, std::string& error) override {
+  bool Unpack(const std::string& archivePath, const std::string& rawName, IUnpackSink& sink,
+              std::string& error) override {
     TUtf8Locale utf8;
-    refused = 0;
     struct archive* a = NewReader();
     archive_read_support_format_raw(a);
     if (archive_read_open_filename(a, archivePath.c_str(), 1 << 16) != ARCHIVE_OK) {
@@ -185,22 +169,9 @@ class TBackend : public IArchiveBackend {
       archive_read_free(a);
       return false;
     }
-    // the entries are written by names relative to the folder, so that the
-    // library's own checks (no "..", no absolute name, no link on the way)
-    // hold for them
-    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (back < 0 || chdir(folder.c_str()) != 0) {
-      error = folder + ": " + std::strerror(errno);
-      if (back >= 0) close(back);
-      archive_read_free(a);
-      return false;
-    }
-    struct archive* disk = archive_write_disk_new();
-    archive_write_disk_set_options(disk, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                             ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                             ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
     bool ok = true;
     struct archive_entry* e = nullptr;
+    std::vector<char> buf(1 << 16);
     while (ok) {
       const int r = archive_read_next_header(a, &e);
       if (r == ARCHIVE_EOF) break;
@@ -215,84 +186,42 @@ class TBackend : public IArchiveBackend {
         ok = false;
         break;
       }
+      TArchiveMember m;
       const char* p = archive_entry_pathname(e);
       if (!p) p = archive_entry_pathname_utf8(e);
-      std::string name = raw ? rawName : (p ? p : "");
-      const bool absolute = !name.empty() && name.front() == '/';
-      std::vector<std::string> parts = Components(name);
-      const bool isDir = archive_entry_filetype(e) == AE_IFDIR;
-      bool outside = absolute || HasDotDot(parts);
-      if (!outside && archive_entry_filetype(e) == AE_IFLNK) {
-        const char* target = archive_entry_symlink(e);
-        const std::string tg = target ? target : "";
-        if (tg.empty() || tg.front() == '/' || HasDotDot(Components(tg))) outside = true;
-      }
-      const char* hard = archive_entry_hardlink(e);
-      std::vector<std::string> hardParts;
-      if (!outside && hard) {
-        const std::string h = hard;
-        hardParts = Components(h);
-        if (h.front() == '/' || HasDotDot(hardParts) || hardParts.empty()) outside = true;
-      }
-      if (outside) {
-        ++refused;
-        archive_read_data_skip(a);
-        continue;
-      }
-      if (!keepPaths) {
-        if (isDir || parts.empty()) {
-          archive_read_data_skip(a);
-          continue;
+      m.name = raw ? rawName : (p ? p : "");
+      m.perm = archive_entry_perm(e) & 07777;
+      m.mtime = archive_entry_mtime(e);
+      if (const char* hard = archive_entry_hardlink(e)) {
+        m.kind = TArchiveMember::kHardLink;
+        m.link = hard;
+      } else {
+        switch (archive_entry_filetype(e)) {
+          case AE_IFREG: m.kind = TArchiveMember::kFile; break;
+          case AE_IFDIR: m.kind = TArchiveMember::kFolder; break;
+          case AE_IFLNK: {
+            m.kind = TArchiveMember::kLink;
+            const char* target = archive_entry_symlink(e);
+            m.link = target ? target : "";
+            break;
+          }
+          default: m.kind = raw ? TArchiveMember::kFile : TArchiveMember::kOther; break;
         }
-        parts = {parts.back()};
-        if (!hardParts.empty()) hardParts = {hardParts.back()};
       }
-      if (parts.empty()) {
-        archive_read_data_skip(a);
-        continue;
-      }
-      if (ThroughLink(folder, parts)) {
-        ++refused;
-        archive_read_data_skip(a);
-        continue;
-      }
-      archive_entry_copy_pathname(e, Join(parts).c_str());
-      if (!hardParts.empty()) archive_entry_copy_hardlink(e, Join(hardParts).c_str());
-      archive_entry_set_perm(e, archive_entry_perm(e) & 0777);
-      if (archive_write_header(disk, e) < ARCHIVE_WARN) {
-        error = ErrorOf(disk, "cannot write a file");
-        ok = false;
-        break;
-      }
-      const void* block = nullptr;
-      size_t size = 0;
-      la_int64_t offset = 0;
-      while (true) {
-        const int d = archive_read_data_block(a, &block, &size, &offset);
-        if (d == ARCHIVE_EOF) break;
-        if (d < ARCHIVE_WARN) {
+      bool wanted = sink.Begin(m);
+      while (wanted) {
+        const la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
+        if (n < 0) {
           error = ErrorOf(a, "cannot read an entry");
           ok = false;
           break;
         }
-        if (archive_write_data_block(disk, block, size, offset) < ARCHIVE_WARN) {
-          error = ErrorOf(disk, "cannot write a file");
-          ok = false;
-          break;
-        }
+        if (n == 0) break;
+        wanted = sink.Data(buf.data(), static_cast<size_t>(n));
       }
-      if (archive_write_finish_entry(disk) < ARCHIVE_WARN && ok) {
-        error = ErrorOf(disk, "cannot write a file");
-        ok = false;
-      }
+      if (!ok) break;
+      if (!sink.End()) break;
     }
-    archive_write_close(disk);
-    archive_write_free(disk);
-    if (fchdir(back) != 0 && ok) {
-      error = std::string("cannot return to the working folder: ") + std::strerror(errno);
-      ok = false;
-    }
-    close(back);
     archive_read_close(a);
     archive_read_free(a);
     return ok;

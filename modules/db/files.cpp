@@ -20,42 +20,11 @@
 #include "db_internal.h"
 #include "sjis/convert.h"
 #include "support/number.h"
+#include "support/writes.h"
 
 namespace tama::office {
 
 namespace {
-
-// A private file beside the target; renamed over it when complete.
-struct TBeside {
-  std::string path;
-  int fd = -1;
-  bool done = false;
-  explicit TBeside(const std::string& target) {
-    path = target + ".tmpXXXXXX";
-    fd = mkstemp(path.data());
-    if (fd < 0) path.clear();
-  }
-  ~TBeside() {
-    if (fd >= 0) close(fd);
-    if (!done && !path.empty()) unlink(path.c_str());
-  }
-  // Gives the file the mode a new file would get and moves it into place.
-  bool Commit(const std::string& target, std::string& error) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fd >= 0) {
-      fchmod(fd, 0666 & ~mask);
-      close(fd);
-      fd = -1;
-    }
-    if (rename(path.c_str(), target.c_str()) != 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    done = true;
-    return true;
-  }
-};
 
 std::string ArchiveError(struct archive* a) {
   const char* e = archive_error_string(a);
@@ -105,17 +74,17 @@ class TModule : public IDbModule {
     return true;
   }
 
-  bool WriteZip(const std::string& nativeFile, const std::vector<std::pair<std::string, std::string>>& entries,
+  bool WriteZip(const std::string& place, const std::vector<std::pair<std::string, std::string>>& entries,
                 std::string& error) override {
-    TBeside tmp(nativeFile);
-    if (tmp.fd < 0) {
+    support::TReplaceFile tmp;
+    if (!tmp.Open(place)) {
       error = std::strerror(errno);
       return false;
     }
     struct archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_set_options(a, "zip:compression=deflate");
-    bool ok = archive_write_open_fd(a, tmp.fd) == ARCHIVE_OK;
+    bool ok = archive_write_open_fd(a, tmp.Fd()) == ARCHIVE_OK;
     const time_t now = time(nullptr);
     for (size_t i = 0; ok && i < entries.size(); ++i) {
       struct archive_entry* e = archive_entry_new();
@@ -132,18 +101,24 @@ class TModule : public IDbModule {
     if (ok) ok = archive_write_close(a) == ARCHIVE_OK;
     if (!ok) error = ArchiveError(a);
     archive_write_free(a);
-    return ok && tmp.Commit(nativeFile, error);
+    if (ok && !tmp.Commit()) {
+      error = std::strerror(errno);
+      ok = false;
+    }
+    return ok;
   }
 
-  bool WriteWorkbook(const std::string& nativeFile, const std::vector<support::TSheet>& sheets, std::string& error) override {
-    TBeside tmp(nativeFile);
-    if (tmp.fd < 0) {
+  bool WriteWorkbook(const std::string& place, const std::vector<support::TSheet>& sheets, std::string& error) override {
+    support::TReplaceFile tmp;
+    if (!tmp.Open(place)) {
       error = std::strerror(errno);
       return false;
     }
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
-    lxw_workbook* wb = workbook_new_opt(tmp.path.c_str(), &options);
+    // the writer opens its file by name: the temporary file's own
+    const std::string path = tmp.FdPath();
+    lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
     if (!wb) {
       error = "workbook";
       return false;
@@ -169,7 +144,11 @@ class TModule : public IDbModule {
       error = lxw_strerror(rc);
       return false;
     }
-    return tmp.Commit(nativeFile, error);
+    if (!tmp.Commit()) {
+      error = std::strerror(errno);
+      return false;
+    }
+    return true;
   }
 
  private:

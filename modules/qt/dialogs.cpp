@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QSaveFile>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -578,10 +579,12 @@ class TDialogWindows : public gui::IDialogWindows {
       fd.setAcceptMode(QFileDialog::AcceptSave);
       fd.setDefaultSuffix(QStringLiteral("txt"));
       if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return;
-      QFile f(fd.selectedFiles().front());
+      // written beside the old file and put in its place when complete
+      QSaveFile f(fd.selectedFiles().front());
       if (f.open(QIODevice::WriteOnly)) {
         const std::string bytes = SjisLines(memo->toPlainText());
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()))
+          f.commit();
       }
     });
     // the memo fills the client area above the bottom panel

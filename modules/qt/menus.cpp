@@ -130,7 +130,12 @@ void TMenus::Update(const gui::TObjNode& node, TEntry& entry) {
     a->setText(Q(node.text));
     a->setCheckable(node.checked);
     a->setChecked(node.checked);
-    if (!entry.menu) a->setShortcut(Shortcut(node.shortcut));
+    if (!entry.menu) {
+      // the shortcut is shown beside the item; the key itself goes to the
+      // model, which resolves the shortcut (the same with and without a window)
+      a->setShortcut(Shortcut(node.shortcut));
+      a->setShortcutContext(Qt::WidgetShortcut);
+    }
     a->setIcon(node.hasPicture && !node.pictureFile.empty()
                    ? QIcon(QPixmap(QString::fromStdString(node.pictureFile)))
                    : QIcon());

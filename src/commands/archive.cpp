@@ -33,6 +33,7 @@
 #include "support/lines.h"
 #include "support/path.h"
 #include "support/textops.h"
+#include "support/writes.h"
 
 namespace tama {
 
@@ -181,59 +182,11 @@ std::string StoredName(std::string name) {
   return s;
 }
 
-// ---- the private temporary file beside the target ----
-
-class TTempBeside {
- public:
-  explicit TTempBeside(const std::string& target, const char* suffix = "") {
-    std::string folder = support::NativeDirName(target);
-    path_ = support::JoinNative(folder, ".tamakazu-XXXXXX") + suffix;
-    fd_ = mkstemps(path_.data(), static_cast<int>(std::strlen(suffix)));
-    if (fd_ < 0) throw TArchiveError(LibraryText(target + ": " + std::strerror(errno)));
-  }
-  ~TTempBeside() {
-    if (fd_ >= 0) close(fd_);
-    if (!kept_) unlink(path_.c_str());
-  }
-  TTempBeside(const TTempBeside&) = delete;
-  TTempBeside& operator=(const TTempBeside&) = delete;
-  const std::string& Path() const { return path_; }
-  int Fd() const { return fd_; }
-  // Gives the file the usual permissions and puts it in the target's place.
-  void Commit(const std::string& target, mode_t mode) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, mode & ~mask);
-    close(fd_);
-    fd_ = -1;
-    if (rename(path_.c_str(), target.c_str()) != 0) throw TArchiveError(LibraryText(target + ": " + std::strerror(errno)));
-    kept_ = true;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Packs the files into the archive (program name). `line` receives the
-// command line of the LHA form.
-void PackFiles(const std::string& archive, const std::vector<std::string>& lines, const std::string& base,
-               TArchiverOptions o, std::string& line) {
+// Packs the files into the archive (program name) at its place. `line`
+// receives the command line of the LHA form.
+void PackFiles(const std::string& archive, const std::string& place, const std::vector<std::string>& lines,
+               const std::string& base, TArchiverOptions o, std::string& line) {
   const TArchiverType type = TypeOfName(archive);
-  const std::string native = Native(archive);
   const std::vector<TListed> files = ExpandList(lines, base, o);
   o.Clear("r");
   o.Set("p", 1);
@@ -250,10 +203,11 @@ void PackFiles(const std::string& archive, const std::vector<std::string>& lines
   CheckKnown(type);
   if (files.empty()) {
     // nothing to pack: no archive is made, and the old one is gone
-    unlink(native.c_str());
+    unlink(place.c_str());
     return;
   }
-  TTempBeside temp(native);
+  support::TReplaceFile temp;
+  if (!temp.Open(place)) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
   if (type == atLha) {
     std::vector<support::TLhaMember> members;
     for (const auto& f : files) {
@@ -264,8 +218,7 @@ void PackFiles(const std::string& archive, const std::vector<std::string>& lines
       stat(f.native.c_str(), &st);
       members.push_back({StoredName(f.name), std::move(data), static_cast<int64_t>(st.st_mtime)});
     }
-    if (!WriteAll(temp.Fd(), support::LhaArchive(members)))
-      throw TArchiveError(LibraryText(native + ": " + std::strerror(errno)));
+    if (!temp.Write(support::LhaArchive(members))) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
   } else {
     std::string format = "tar", filter;
     const std::string lower = textops::AsciiLower(archive);
@@ -285,9 +238,9 @@ void PackFiles(const std::string& archive, const std::vector<std::string>& lines
     std::vector<TArchiveItem> items;
     for (const auto& f : files) items.push_back({f.native, sjis::SjisToUtf8(StoredName(f.name))});
     std::string why;
-    if (!Backend(type).Pack(format, filter, temp.Path(), items, why)) throw TArchiveError(LibraryText(why));
+    if (!Backend(type).Pack(format, filter, temp.FdPath(), items, why)) throw TArchiveError(LibraryText(why));
   }
-  temp.Commit(native, 0666);
+  if (!temp.Commit()) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
 }
 
 // The lines of a file list, the base folder and the lines without it.
@@ -308,8 +261,8 @@ std::string WithLzh(std::string name) {
   return name;
 }
 
-// 圧縮 after its confirmation.
-void Pack(TTamaBase& t, const std::string& archive, std::string_view list) {
+// 圧縮 after its confirmation, into the place of the archive.
+void Pack(TTamaBase& t, const std::string& archive, const std::string& place, std::string_view list) {
   const std::string word = t.QuickWord("圧縮オプション").Value();
   std::string line;
   try {
@@ -320,7 +273,7 @@ void Pack(TTamaBase& t, const std::string& archive, std::string_view list) {
     support::ParseArchiverOptions(word, o);
     o.Set("x", 1);
     o.Set("jso", 1);
-    PackFiles(archive, lines, base, o, line);
+    PackFiles(archive, place, lines, base, o, line);
   } catch (const TArchiveError& e) {
     throw std::runtime_error("ファイル圧縮のエラー。コマンドライン=\"" + line + "\"。オプション=\"" + word + "\"。" +
                              e.what());
@@ -330,8 +283,9 @@ void Pack(TTamaBase& t, const std::string& archive, std::string_view list) {
 void Asshuku(TTamaBase& t, int) {
   const std::string archive = WithLzh(t.PopArgValue());
   const std::string list = t.PopArgValue();
-  if (AskSecurity(t, archive, "\"" + archive + "\"へ圧縮します。")) return;
-  Pack(t, archive, list);
+  const std::string place = support::WritePlace(support::NativePath(archive));
+  if (AskSecurityAt(t, archive, place, "\"" + archive + "\"へ圧縮します。")) return;
+  Pack(t, archive, place, list);
 }
 
 // The type of an archive to read: ".exe" by what the file holds.
@@ -349,10 +303,165 @@ TArchiverType ReadType(const std::string& archive, const std::string& native) {
   return type;
 }
 
+// The name of a member cut into its components ("" and "." dropped).
+std::vector<std::string> Components(std::string_view name) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= name.size()) {
+    size_t end = name.find('/', i);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(i, end - i);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    i = end + 1;
+  }
+  return parts;
+}
+
+bool PointsOutside(std::string_view name, const std::vector<std::string>& parts) {
+  if (!name.empty() && name.front() == '/') return true;
+  for (const auto& p : parts)
+    if (p == "..") return true;
+  return false;
+}
+
+// Where the members of 解凍 go: files, folders and links that stay in the
+// destination folder, and nothing else. Every member is written through
+// support/writes.h: a file beside its old one and then in its place, a
+// folder of the way never reached through a link; members named
+// security.ini, and devices, pipes and sockets, are skipped with a warning.
+class TUnpackInto : public IUnpackSink {
+ public:
+  TUnpackInto(TTamaBase& t, std::string place, bool keepPaths) : t_(t), place_(std::move(place)), keep_(keepPaths) {}
+
+  bool Open() { return root_.Open(place_); }
+  int refused = 0;    // members that point outside the folder
+  std::string error;  // why the unpacking stopped
+  std::vector<std::string> iniSkipped;  // members named security.ini
+
+  bool Begin(const TArchiveMember& m) override {
+    file_.reset();
+    const std::string shown = LibraryText(m.name);
+    std::vector<std::string> parts = Components(m.name);
+    if (PointsOutside(m.name, parts)) return Refuse();
+    if (!keep_) {
+      if (m.kind == TArchiveMember::kFolder || parts.empty()) return false;
+      parts = {parts.back()};
+    }
+    if (parts.empty()) return false;
+    for (const auto& p : parts)
+      if (support::IsSecurityIniNative(p)) return Skip(shown);
+    if (m.kind == TArchiveMember::kOther) {
+      t_.Warn("書庫の\"" + shown + "\"は、ファイルでもフォルダでもリンクでもないので、解凍しませんでした。");
+      return false;
+    }
+    const size_t folders = m.kind == TArchiveMember::kFolder ? parts.size() : parts.size() - 1;
+    support::TFolder folder;
+    if (!Walk(parts, folders, true, folder)) return false;
+    if (m.kind == TArchiveMember::kFolder) return false;
+    const std::string& last = parts.back();
+    std::string folderPlace = place_;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) folderPlace = support::JoinNative(folderPlace, parts[i]);
+    switch (m.kind) {
+      case TArchiveMember::kFile:
+        file_ = std::make_unique<support::TReplaceFile>();
+        if (!file_->OpenIn(folder, last)) return Fail(shown);
+        file_->SetMode(m.perm);  // less the file-creation mask; never set-id bits
+        mtime_ = m.mtime;
+        return true;
+      case TArchiveMember::kLink: {
+        // a link stays inside: where it points, its links followed
+        const std::vector<std::string> target = Components(m.link);
+        if (m.link.empty() || PointsOutside(m.link, target)) return Refuse();
+        const std::string lands = support::RealPathOfExistingPart(support::JoinNative(folderPlace, m.link));
+        if (!support::IsInsideFolder(place_, lands)) return Refuse();
+        std::string reason;
+        if (!support::MakeLinkAt(support::JoinNative(folderPlace, last), m.link, reason)) {
+          error = shown + ": " + reason;
+          stop_ = true;
+        }
+        return false;
+      }
+      case TArchiveMember::kHardLink: {
+        std::vector<std::string> target = Components(m.link);
+        if (PointsOutside(m.link, target) || target.empty()) return Refuse();
+        for (const auto& p : target)
+          if (support::IsSecurityIniNative(p)) return Skip(shown);
+        if (!keep_) target = {target.back()};
+        support::TFolder from;
+        if (!Walk(target, target.size() - 1, false, from)) return false;
+        if (!support::HardLinkInto(from, target.back(), folder, last)) {
+          if (errno == EPERM || errno == ENOENT) return Refuse();
+          return Fail(shown);
+        }
+        return false;
+      }
+      default: return false;
+    }
+  }
+
+  bool Data(const char* bytes, size_t n) override {
+    if (file_ && file_->Write(std::string_view(bytes, n))) return true;
+    if (file_ && error.empty()) error = std::strerror(errno);
+    stop_ = true;
+    return false;
+  }
+
+  bool End() override {
+    if (stop_) return false;
+    if (!file_) return true;
+    const timespec times[2] = {{mtime_, 0}, {mtime_, 0}};
+    futimens(file_->Fd(), times);
+    const bool ok = file_->Commit();
+    if (!ok) error = std::strerror(errno);
+    file_.reset();
+    return ok;
+  }
+
+ private:
+  bool Refuse() {
+    ++refused;
+    return false;
+  }
+  bool Skip(const std::string& shown) {
+    iniSkipped.push_back(shown);
+    return false;
+  }
+  bool Fail(const std::string& shown) {
+    error = shown + ": " + std::strerror(errno);
+    stop_ = true;
+    return false;
+  }
+  // The folder of the first `count` parts, made when `create`; a link or a
+  // file on the way makes the member one that points outside.
+  bool Walk(const std::vector<std::string>& parts, size_t count, bool create, support::TFolder& out) {
+    support::TFolder cur;
+    if (!cur.Open(place_)) return Fail(place_);
+    for (size_t i = 0; i < count; ++i) {
+      support::TFolder next;
+      if (!cur.OpenSub(parts[i], create, next)) {
+        if (errno == ENOTDIR || errno == ELOOP || errno == ENOENT) return Refuse();
+        return Fail(LibraryText(parts[i]));
+      }
+      cur = std::move(next);
+    }
+    out = std::move(cur);
+    return true;
+  }
+
+  TTamaBase& t_;
+  std::string place_;
+  bool keep_;
+  support::TFolder root_;
+  std::unique_ptr<support::TReplaceFile> file_;
+  int64_t mtime_ = 0;
+  bool stop_ = false;
+};
+
 void Kaitou(TTamaBase& t, int) {
   const std::string dest = t.PopArgValue();
   const std::string archive = WithLzh(t.PopArgValue());
-  if (AskSecurity(t, dest, "\"" + dest + "\"へ解凍します。")) return;
+  const std::string place = support::WritePlace(support::NativePath(dest.empty() ? std::string(".") : dest));
+  if (AskSecurityAt(t, dest, place, "\"" + dest + "\"へ解凍します。")) return;
   const std::string word = t.QuickWord("解凍オプション").Value();
   try {
     TArchiverOptions o;
@@ -362,17 +471,20 @@ void Kaitou(TTamaBase& t, int) {
     const std::string native = Native(archive);
     const TArchiverType type = ReadType(archive, native);
     IArchiveBackend& b = Backend(type);
-    const std::string folder = Native(dest.empty() ? std::string(".") : dest);
     std::string reason;
-    if (!support::MakeFolders(folder, reason)) throw TArchiveError(LibraryText(folder + ": " + reason));
+    if (!support::MakeFoldersAt(place, reason)) throw TArchiveError(LibraryText(place + ": " + reason));
     // a file compressed alone is named after the archive without its extension
     std::string raw = std::string(support::NativeBaseName(native));
     const size_t dot = raw.rfind('.');
     if (dot != std::string::npos && dot > 0) raw.resize(dot);
-    int refused = 0;
+    TUnpackInto into(t, place, o.Get("x") != 0);
+    if (!into.Open()) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
     std::string why;
-    if (!b.Unpack(native, folder, o.Get("x") != 0, raw, refused, why)) throw TArchiveError(LibraryText(why));
-    if (refused > 0) throw TArchiveError("書庫の中に解凍先の外を指す名前があります。");
+    const bool read = b.Unpack(native, raw, into, why);
+    WarnSecurityIniSkipped(t, into.iniSkipped);
+    if (!read) throw TArchiveError(LibraryText(why));
+    if (!into.error.empty()) throw TArchiveError(LibraryText(into.error));
+    if (into.refused > 0) throw TArchiveError("書庫の中に解凍先の外を指す名前があります。");
   } catch (const TArchiveError& e) {
     throw std::runtime_error("解凍のエラー。解凍先\"" + dest + "\"、解凍元\"" + archive + "\"。オプション=\"" + word +
                              "\"。" + e.what());
@@ -401,7 +513,8 @@ const char kStub[] =
 void JikoKaitouShokoSakusei(TTamaBase& t, int) {
   const std::string program = t.PopArgValue();
   std::string source = t.PopArgValue();
-  if (AskSecurity(t, program, "\"" + program + "\"へ自己解凍書庫を作成します。")) return;
+  const std::string place = support::WritePlace(support::NativePath(program));
+  if (AskSecurityAt(t, program, place, "\"" + program + "\"へ自己解凍書庫を作成します。")) return;
   std::string tempArchive;
   struct TRemove {
     std::string* path;
@@ -421,7 +534,7 @@ void JikoKaitouShokoSakusei(TTamaBase& t, int) {
       tempArchive = buf.data();
       const std::string tempName = support::FromNativePath(tempArchive);
       if (AskSecurity(t, tempName, "\"" + tempName + "\"へ圧縮します。")) return;
-      Pack(t, tempName, source);
+      Pack(t, tempName, tempArchive, source);
       source = tempName;
     }
     TArchiverOptions o;
@@ -429,33 +542,22 @@ void JikoKaitouShokoSakusei(TTamaBase& t, int) {
     o.Set("jso", 1);
     const std::string native = Native(source);
     IArchiveBackend& b = Backend(atLha);
-    // the program beside the archive: the first 8 characters of its name
-    std::string stem(support::FileNamePart(source));
-    const std::string_view ext = support::ExtensionPart(stem);
-    stem.resize(stem.size() - ext.size());
-    const std::string madeName =
-        std::string(support::PathPart(source)) + std::string(textops::LeftChars(stem, 8)) + ".exe";
-    const std::string made = Native(madeName);
-    {
-      TTempBeside payload(made, ".tgz");
-      std::string why;
-      if (!b.ToTarGz(native, payload.Path(), why)) throw TArchiveError(LibraryText(why));
-      std::string bytes;
-      if (!files::ReadWholeFile(payload.Path(), bytes))
-        throw TArchiveError(LibraryText(payload.Path() + ": " + std::strerror(errno)));
-      TTempBeside out(made);
-      if (!WriteAll(out.Fd(), kStub) || !WriteAll(out.Fd(), bytes))
-        throw TArchiveError(LibraryText(made + ": " + std::strerror(errno)));
-      out.Commit(made, 0777);
-    }
-    const std::string target = Native(program);
-    if (made != target) {
-      if (rename(made.c_str(), target.c_str()) != 0) {
-        std::string reason;
-        if (!support::CopyOneFile(made, target, reason)) throw TArchiveError(LibraryText(target + ": " + reason));
-      }
-      unlink(made.c_str());
-    }
+    // The library of the original writes the program beside the archive (the
+    // first 8 characters of its name and ".exe") and then moves it to P; the
+    // program is written at P's place directly, which shows the same and
+    // never replaces an unrelated file of that name beside the archive.
+    support::TReplaceFile payload;
+    if (!payload.Open(place)) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
+    std::string why;
+    if (!b.ToTarGz(native, payload.FdPath(), why)) throw TArchiveError(LibraryText(why));
+    std::string bytes;
+    if (!files::ReadWholeFile(payload.FdPath(), bytes))
+      throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
+    support::TReplaceFile out;
+    if (!out.Open(place) || !out.Write(kStub) || !out.Write(bytes))
+      throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
+    out.SetMode(0777);  // a program (less what the file-creation mask takes)
+    if (!out.Commit()) throw TArchiveError(LibraryText(place + ": " + std::strerror(errno)));
   } catch (const TArchiveError& e) {
     throw std::runtime_error(e.what());
   }

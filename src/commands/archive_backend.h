@@ -3,6 +3,8 @@
 // (UTF-8); names inside archives are UTF-8 with "/" between folders. Error
 // texts are the library's own.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,29 @@ struct TArchiveItem {
   std::string name;    // its name in the archive
 };
 
+// One member of an archive being unpacked.
+struct TArchiveMember {
+  enum TKind { kFile, kFolder, kLink, kHardLink, kOther };
+  std::string name;  // as stored (UTF-8), "/" between folders
+  TKind kind = kFile;
+  std::string link;  // kLink: the link's text; kHardLink: the member it is a second name of
+  unsigned perm = 0644;
+  int64_t mtime = 0;  // seconds
+};
+
+// Where the members of an archive go: the run-time decides for each where
+// (and whether) it is written.
+class IUnpackSink {
+ public:
+  virtual ~IUnpackSink() = default;
+  // A member; true when its bytes are wanted (Data is called until they end).
+  virtual bool Begin(const TArchiveMember& member) = 0;
+  // False: the rest of the member's bytes are not wanted.
+  virtual bool Data(const char* bytes, size_t n) = 0;
+  // After every member; false stops the unpacking (the sink keeps why).
+  virtual bool End() = 0;
+};
+
 class IArchiveBackend {
  public:
   virtual ~IArchiveBackend() = default;
@@ -21,12 +46,11 @@ class IArchiveBackend {
   // "compress" or "xz".
   virtual bool Pack(const std::string& format, const std::string& filter, const std::string& archive,
                     const std::vector<TArchiveItem>& items, std::string& error) = 0;
-  // Unpacks every entry into `folder` (which exists); names that point
-  // outside it (absolute, "..", through a link) are skipped and counted in
-  // `refused`. keepPaths false: every file lands in `folder` itself. A file
-  // that is one compressed stream alone becomes `rawName`.
-  virtual bool Unpack(const std::string& archive, const std::string& folder, bool keepPaths,
-                      const std::string& rawName, int& refused, std::string& error) = 0;
+  // Reads every member and hands it to the sink, which writes it. A file
+  // that is one compressed stream alone is the member `rawName`. False with
+  // the library's error (not when the sink stopped).
+  virtual bool Unpack(const std::string& archive, const std::string& rawName, IUnpackSink& sink,
+                      std::string& error) = 0;
   // The file is an archive of this family ("lha", "cab", "zip", "rar", "tar").
   virtual bool IsFamily(const std::string& archive, const std::string& family) = 0;
   // Rewrites any archive as a gzip-compressed tar file.

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "commands/files_internal.h"
@@ -19,6 +21,7 @@
 #include "support/lines.h"
 #include "support/number.h"
 #include "support/path.h"
+#include "support/writes.h"
 #include "words/tags.h"
 
 namespace tama {
@@ -446,13 +449,21 @@ void IconChuushutsu(TTamaBase& t, int id) {
 // to the program once the security question allows it.
 void Print(TTamaBase& t, int id, const std::vector<raster::TPixels>& pages, const std::vector<std::string>& lines) {
   std::string pdf;
+  // the PDF is written beside its old one and takes its place when complete
+  support::TReplaceFile out;
   if (t.host.Headless()) {
     const std::string program = t.programFileName.empty() ? std::string("印刷.tmk") : t.programFileName;
     pdf = support::ChangeExtension(program, ".pdf");
-    if (AskSecurity(t, pdf, "\"" + pdf + "\"へ印刷します。")) return;
+    const std::string place = files::PlaceOf(pdf);
+    if (AskSecurityAt(t, pdf, place, "\"" + pdf + "\"へ印刷します。")) return;
+    if (!out.Open(place)) t.Raise("\"" + std::string(NameOf(id)) + "\"命令で印刷できません。" + std::strerror(errno));
   }
   std::string error;
-  const int done = gui::RasterFor(t, NameOf(id)).Print(pages, lines, Main(t).text, pdf.empty() ? pdf : support::NativePath(pdf), error);
+  const int done = gui::RasterFor(t, NameOf(id)).Print(pages, lines, Main(t).text, pdf.empty() ? pdf : out.FdPath(), error);
+  if (done >= 0 && !pdf.empty() && !out.Commit()) {
+    error = std::strerror(errno);
+    t.Raise("\"" + std::string(NameOf(id)) + "\"命令で印刷できません。" + error);
+  }
   if (done < 0) t.Raise("\"" + std::string(NameOf(id)) + "\"命令で印刷できません。" + error);
 }
 

@@ -15,11 +15,13 @@
 #include "engine/security.h"
 #include "engine/tama.h"
 #include "sjis/sjis.h"
+#include "support/fileops.h"
 #include "support/fmix.h"
 #include "support/lines.h"
 #include "support/number.h"
 #include "support/path.h"
 #include "support/shared_memory.h"
+#include "support/writes.h"
 
 namespace tama {
 
@@ -69,25 +71,26 @@ bool ReadWholeFile(const std::string& native, std::string& out) {
   return ok;
 }
 
-bool WriteWholeFile(const std::string& native, std::string_view bytes, bool append) {
-  int fd = open(native.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_CREAT | O_TRUNC), 0666);
+bool WriteWholeFile(const std::string& place, std::string_view bytes) {
+  std::string reason;
+  return support::ReplaceWholeFile(place, bytes, reason);
+}
+
+bool AppendToFile(const std::string& place, std::string_view bytes, bool create) {
+  const int fd = support::OpenAtPlace(place, O_WRONLY | O_APPEND | (create ? O_CREAT : 0), 0666);
   if (fd < 0) return false;
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  bool ok = true;
-  while (n > 0) {
-    ssize_t put = write(fd, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      ok = false;
-      break;
-    }
-    p += put;
-    n -= static_cast<size_t>(put);
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && !support::WriteAll(fd, bytes.data(), bytes.size())) {
+    ok = false;
+    // what did not fit goes again: the file keeps what it had
+    if (ftruncate(fd, st.st_size) != 0) errno = EIO;
   }
   if (close(fd) != 0) ok = false;
   return ok;
 }
+
+std::string PlaceOf(std::string_view name) { return support::WritePlace(support::NativePath(name)); }
 
 std::string Stripped(std::string_view s) { return std::string(TrimControl(s)); }
 
@@ -128,8 +131,9 @@ void Kaku(TTamaBase& t, int) {
     return;
   }
   std::string file = t.EvaluateText(raw);
-  if (AskSecurity(t, file, "\"" + file + "\"へ書き込みます。")) return;
-  if (!WriteWholeFile(support::NativePath(file), value, false)) RaiseReadWrite(t, file);
+  const std::string place = PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "\"" + file + "\"へ書き込みます。")) return;
+  if (!WriteWholeFile(place, value)) RaiseReadWrite(t, file);
 }
 
 // 追加保存: "?を" the value, "?へ" the file (raw), which must exist.
@@ -141,24 +145,25 @@ void TsuikaHozon(TTamaBase& t, int) {
     return;
   }
   std::string file = ResolveForChange(t, t.EvaluateText(raw));
-  if (AskSecurity(t, file, "ファイル\"" + file + "\"へ文字列を追加します。")) return;
-  const std::string native = support::NativePath(file);
-  if (!IsRegularFile(native)) t.Raise("ファイル\"" + file + "\"が、ありません。");
-  if (!WriteWholeFile(native, value, true)) RaiseReadWrite(t, file);
+  const std::string place = PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "ファイル\"" + file + "\"へ文字列を追加します。")) return;
+  if (!IsRegularFile(place)) t.Raise("ファイル\"" + file + "\"が、ありません。");
+  if (!AppendToFile(place, value, false)) RaiseReadWrite(t, file);
 }
 
 // 暗号化して保存: "?を" the value, "?へ" the file.
 void AngoukaShiteHozon(TTamaBase& t, int) {
   std::string file = t.PopArgValue();
   std::string value = t.PopArgValue();
-  if (AskSecurity(t, file, "\"" + file + "\"へ保存しますか？")) return;
+  const std::string place = PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "\"" + file + "\"へ保存しますか？")) return;
   std::string content;
   try {
     content = support::EncipherFile(value);
   } catch (const std::exception&) {
     t.Raise("\"暗号化して保存\"で、暗号化に失敗");
   }
-  if (!WriteWholeFile(support::NativePath(file), content, false)) RaiseReadWrite(t, file);
+  if (!WriteWholeFile(place, content)) RaiseReadWrite(t, file);
 }
 
 // 暗号解除して読込: "?に" the word (created; それ when omitted), "?を" the file.
@@ -176,7 +181,8 @@ void AngouKaijoShiteYomikomi(TTamaBase& t, int) {
 void FileGousei(TTamaBase& t, int) {
   std::string dest = Stripped(t.PopArgValue());
   std::string list = Stripped(t.PopArgValue());
-  if (AskSecurity(t, dest, "\"" + dest + "\"へ保存します。")) return;
+  const std::string place = PlaceOf(dest);
+  if (AskSecurityAt(t, dest, place, "\"" + dest + "\"へ保存します。")) return;
   for (char& c : list)
     if (c == ',') c = '=';  // "," is never the second byte of a character
   const bool plain = list.find('=') == std::string::npos;
@@ -199,7 +205,7 @@ void FileGousei(TTamaBase& t, int) {
     entries.push_back(std::move(e));
   }
   try {
-    writer.Write(support::NativePath(dest), dest);
+    writer.Write(place, dest);
   } catch (const std::exception& e) {
     t.Raise(e.what());
   }

@@ -21,6 +21,7 @@
 #include "support/fileops.h"
 #include "support/number.h"
 #include "support/path.h"
+#include "support/writes.h"
 
 namespace tama::files {
 
@@ -155,17 +156,46 @@ void WalkFolder(TTamaBase& t, const std::string& native, const std::string& show
 // ---- copying, moving, deleting ----
 
 // ファイルコピー: "?から" the source (packed copies and completion), "?へ" the destination.
+// Into a folder the question is about the folder (its links followed) and the
+// copies are made in it; one file to a name, about that entry. Either way a
+// copy replaces what has its name through a temporary file, a link too,
+// never following it; files named security.ini are skipped with a warning.
+// A copy that fails raises the read/write error; the old file stays.
 void FileCopy(TTamaBase& t, int) {
   std::string dest = Stripped(t.PopArgValue());
   std::string source = ReadableFileName(t, Stripped(t.PopArgValue()));
   TPlan plan = PlanTransfer(t, source, dest);
-  if (AskSecurity(t, plan.target, "\"" + source + "\"を,\"" + dest + "\"へコピーしますか？")) return;
-  if (plan.moves.empty()) NoteFailure(t, "コピー", source, "no such file");
+  const std::string destNative = NativePath(dest);
+  const std::string place = plan.intoFolder ? support::WritePlace(destNative) : support::EntryPlace(destNative);
+  const std::string asked = plan.intoFolder && plan.moves.size() == 1
+                                ? support::JoinNative(place, support::NativeBaseName(plan.moves[0].first))
+                                : place;
+  if (AskSecurityAt(t, plan.target, asked, "\"" + source + "\"を,\"" + dest + "\"へコピーしますか？")) return;
+  if (plan.moves.empty()) RaiseReadWrite(t, source);
   std::string reason;
-  if (plan.intoFolder && !plan.moves.empty() && !support::MakeFolders(NativePath(dest), reason))
-    return NoteFailure(t, "コピー", dest, reason);
-  for (const auto& [from, to] : plan.moves)
-    if (!support::CopyTree(from, to, reason)) NoteFailure(t, "コピー", support::FromNativePath(from), reason);
+  if (plan.intoFolder && !support::MakeFoldersAt(place, reason)) {
+    if (reason == "security.ini") return WarnSecurityIniSkipped(t, dest);
+    RaiseReadWrite(t, dest);
+  }
+  support::TFolder folder;
+  if (!folder.Open(plan.intoFolder ? place : support::NativeDirName(place))) RaiseReadWrite(t, dest);
+  std::vector<std::string> iniSkipped;
+  for (const auto& [from, to] : plan.moves) {
+    support::TCopyReport report;
+    const bool ok = support::CopyInto(folder, support::NativeBaseName(plan.intoFolder ? from : place), from, report);
+    for (const std::string& skipped : report.skipped) {
+      if (support::IsSecurityIniNative(skipped))
+        iniSkipped.push_back(ProgramName(t, skipped));
+      else
+        NoteFailure(t, "コピー", ProgramName(t, skipped), "not a file");
+    }
+    if (!ok) {
+      WarnSecurityIniSkipped(t, iniSkipped);
+      NoteFailure(t, "コピー", ProgramName(t, report.failed), report.reason);
+      RaiseReadWrite(t, ProgramName(t, report.failed));
+    }
+  }
+  WarnSecurityIniSkipped(t, iniSkipped);
 }
 
 // ファイル削除: to the trash; a relative name is taken from the program folder.
@@ -177,7 +207,11 @@ void FileSakujo(TTamaBase& t, int) {
   if (targets.empty()) NoteFailure(t, "削除", name, "no such file");
   for (const std::string& native : targets) {
     std::string reason;
-    if (!support::MoveToTrash(native, reason)) NoteFailure(t, "削除", support::FromNativePath(native), reason);
+    if (support::MoveToTrash(native, reason)) continue;
+    if (reason == "security.ini")
+      WarnSecurityIniSkipped(t, ProgramName(t, native));
+    else
+      NoteFailure(t, "削除", support::FromNativePath(native), reason);
   }
 }
 
@@ -210,6 +244,8 @@ void FilemeiHenkou(TTamaBase& t, int) {
   if (AskSecurity(t, {oldName, newName}, text)) return;
   const std::string from = NativePath(oldName);
   std::string to = NativePath(newName);
+  // a folder holding security.ini would take it along
+  if (support::ContainsSecurityIni(from)) return WarnSecurityIniSkipped(t, oldName);
   struct stat a, b;
   if (lstat(from.c_str(), &a) == 0 && lstat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
     // only the letter case changes
@@ -239,7 +275,11 @@ void FileIdou(TTamaBase& t, int) {
       NoteFailure(t, "移動", support::FromNativePath(from), Reason());
       continue;
     }
-    if (!support::MovePath(from, to, reason)) NoteFailure(t, "移動", support::FromNativePath(from), reason);
+    if (support::MovePath(from, to, reason)) continue;
+    if (reason == "security.ini")
+      WarnSecurityIniSkipped(t, ProgramName(t, from));
+    else
+      NoteFailure(t, "移動", support::FromNativePath(from), reason);
   }
 }
 
@@ -247,9 +287,10 @@ void FileIdou(TTamaBase& t, int) {
 void FolderSakusei(TTamaBase& t, int) {
   std::string name = Stripped(t.PopArgValue());
   if (name.empty()) t.Raise("\"フォルダ作成\"命令の引数に誤りがあります。引数を指定してください。");
-  if (AskSecurity(t, name, "\"" + name + "\" にフォルダを作成します。")) return;
+  const std::string place = support::WritePlace(NativePath(name));
+  if (AskSecurityAt(t, name, place, "\"" + name + "\" にフォルダを作成します。")) return;
   std::string reason;
-  if (!support::MakeFolders(NativePath(name), reason)) NoteFailure(t, "作成", name, reason);
+  if (!support::MakeFoldersAt(place, reason)) NoteFailure(t, "作成", name, reason);
 }
 
 // フォルダ削除: the folder with everything in it (or the matching entries).
@@ -278,13 +319,14 @@ void FileZokuseiHenkou(TTamaBase& t, int) {
   constexpr int32_t kNone = INT32_MIN;
   const int32_t bits = ReadInteger(bitsText, kNone);
   if (bits == kNone) return;
-  if (AskSecurity(t, name, "\"" + name + "\"のファイル属性変更をしますか？")) return;
-  const std::string native = NativePath(name);
+  const std::string place = support::WritePlace(NativePath(name));
+  if (AskSecurityAt(t, name, place, "\"" + name + "\"のファイル属性変更をしますか？")) return;
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) return NoteFailure(t, "属性変更", name, Reason());
+  if (stat(place.c_str(), &st) != 0) return NoteFailure(t, "属性変更", name, Reason());
   mode_t mode = st.st_mode & 07777;
   mode = (bits & 1) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-  if (chmod(native.c_str(), mode) != 0) NoteFailure(t, "属性変更", name, Reason());
+  std::string reason;
+  if (!support::ChangeModeAt(place, mode, reason)) NoteFailure(t, "属性変更", name, reason);
 }
 
 // ショートカット作成: "?を" the target, "?へ" the shortcut (a link named like a ".lnk" file).
@@ -294,15 +336,11 @@ void ShortcutSakusei(TTamaBase& t, int) {
   if (support::EndsWithSeparator(dest)) dest += support::FileNamePart(target);
   std::string_view tail = std::string_view(dest).substr(dest.size() >= 4 ? dest.size() - 4 : 0);
   if (sjis::ToLower(tail) != ".lnk") dest = support::ChangeExtension(dest, ".lnk");
-  if (AskSecurity(t, dest, "\"" + dest + "\"へショートカットを作成します。")) return;
-  const std::string link = NativePath(dest);
+  const std::string place = support::EntryPlace(NativePath(dest));
+  if (AskSecurityAt(t, dest, place, "\"" + dest + "\"へショートカットを作成します。")) return;
   const std::string to = support::AbsolutePath(NativePath(target));
-  struct stat st;
-  if (lstat(link.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return NoteFailure(t, "ショートカット作成", dest, "a folder of that name exists");
-    unlink(link.c_str());
-  }
-  if (symlink(to.c_str(), link.c_str()) != 0) NoteFailure(t, "ショートカット作成", dest, Reason());
+  std::string reason;
+  if (!support::MakeLinkAt(place, to, reason)) NoteFailure(t, "ショートカット作成", dest, reason);
 }
 
 // 作業フォルダ変更／作業ディレクトリ変更.

@@ -17,6 +17,7 @@
 #include "support/path.h"
 #include "support/textfile.h"
 #include "support/textops.h"
+#include "support/writes.h"
 
 namespace tama::files {
 
@@ -95,13 +96,13 @@ void HandleWoHiraku(TTamaBase& t, int id) {
   }
   // closing the handle removes its variable: never a system word
   if (var->Protected || TTamaBase::IsSystemWord(*var)) t.Raise("\"" + name + "\"は、読取専用です。");
-  if (AskSecurity(t, file, "ファイル\"" + file + "\"を操作しようとしています。よろしいですか？")) return;
-  const std::string native = support::NativePath(file);
+  const std::string place = PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "ファイル\"" + file + "\"を操作しようとしています。よろしいですか？")) return;
   if (!detailed) {
-    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = support::OpenAtPlace(place, O_WRONLY | O_CREAT, 0666);
     if (fd >= 0) close(fd);
   }
-  std::unique_ptr<support::TTextFileStream> stream = support::TTextFileStream::Open(native, mode);
+  std::unique_ptr<support::TTextFileStream> stream = support::TTextFileStream::Open(place, mode);
   if (!stream) RaiseReadWrite(t, file);
   // a handle opened again on the same variable closes the old stream
   if (StreamOf(t, *var)) Close(t, *var);

@@ -20,9 +20,15 @@ void NoteFailure(TTamaBase& t, std::string_view what, std::string_view name, std
 std::string ProgramName(TTamaBase& t, std::string_view native);
 // The whole file, byte for byte.
 bool ReadWholeFile(const std::string& native, std::string& out);
-// Creates or replaces the file with exactly these bytes (append: adds them
-// to an existing file).
-bool WriteWholeFile(const std::string& native, std::string_view bytes, bool append);
+// The place a write of the program's file name lands (support/writes.h):
+// the security question is asked about it and the write goes exactly there.
+std::string PlaceOf(std::string_view name);
+// Creates or replaces the file of the place with exactly these bytes, through
+// a temporary file beside it: a failure leaves the old file as it was.
+bool WriteWholeFile(const std::string& place, std::string_view bytes);
+// Adds the bytes at the end of the file of the place (made first with
+// `create`); a failure takes off what was added.
+bool AppendToFile(const std::string& place, std::string_view bytes, bool create);
 // Without blanks and control characters at both ends.
 std::string Stripped(std::string_view s);
 

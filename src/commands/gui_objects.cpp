@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/tama.h"
+#include "gui/kinds.h"
 #include "gui/objects.h"
 
 namespace tama {
@@ -95,15 +96,8 @@ void Nosekaeru(TTamaBase& t, int) {
   if (!node) t.Raise("オブジェクト\"" + objectName + "\"は、作成されていません。");
   gui::TObjNode* container = gui::ObjectOfWord(t, *containerWord);
   if (!container) t.Raise("オブジェクト\"" + containerName + "\"は、作成されていません。");
-  switch (container->kind) {
-    case gui::kForm:
-    case gui::kPanel:
-    case gui::kScroll:
-    case gui::kTabPage:
-      break;
-    default:
-      t.Raise("\"" + containerName + "\"命令の引数に誤りがあります。パネルとフォームなど以外には乗せられません。");
-  }
+  if (!gui::HasTrait(container->kind, gui::kTraitContainer))
+    t.Raise("\"" + containerName + "\"命令の引数に誤りがあります。パネルとフォームなど以外には乗せられません。");
   gui::Reparent(t, *node, *container);
 }
 

@@ -18,6 +18,7 @@
 #include "support/number.h"
 #include "support/path.h"
 #include "support/textops.h"
+#include "support/writes.h"
 
 namespace tama::netcmd {
 
@@ -197,8 +198,8 @@ void FtpDownload(TTamaBase& t, int) {
   CheckConnected(t);
   const std::string failed = "\"" + local + "\"へのFTPダウンロードに失敗";
   if (BadName(remote)) t.Raise(failed);
-  if (AskSecurity(t, local, "\"" + local + "\"へ書き込みます。")) t.Raise(failed);
-  const std::string native = support::NativePath(local);
+  const std::string native = support::WritePlace(support::NativePath(local));
+  if (AskSecurityAt(t, local, native, "\"" + local + "\"へ書き込みます。")) t.Raise(failed);
   struct stat st;
   // overwriting is not allowed
   if (::lstat(native.c_str(), &st) == 0) t.Raise(failed);
@@ -207,8 +208,9 @@ void FtpDownload(TTamaBase& t, int) {
   const std::string message = local + "をダウンロード中";
   TProgressScope progress(t, message, &control);
   Pump(t);
-  TReplacingFile out(native);
-  if (!out.Open()) t.Raise(failed);
+  support::RemoveStaleParts(native);
+  support::TReplaceFile out;
+  if (!out.Open(native)) t.Raise(failed);
   net::TRequest r = Request(s, FileUrl(s, remote));
   r.downloadFd = out.Fd();
   const net::TReply reply = RunFtp(t, r, control, message);

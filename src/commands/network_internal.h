@@ -33,28 +33,5 @@ void FtpFileRekkyo(TTamaBase& t, int id);
 void FtpFolderRekkyo(TTamaBase& t, int id);
 void FtpFileJouhou(TTamaBase& t, int id);
 
-// Writes into a temporary file in the folder of `native` that replaces it
-// once everything was written (Commit); the temporary file goes otherwise.
-// The temporary file is named after the target (".tamakazu-part-" + a hash
-// of the target's name + "-" + six random characters) and locked (flock) for
-// as long as it is written, so the next download of the same target removes
-// the ones a run that was killed left behind: those nobody holds locked.
-class TReplacingFile {
- public:
-  explicit TReplacingFile(std::string native);
-  ~TReplacingFile();
-  bool Open();  // false: the folder takes no file
-  int Fd() const { return fd_; }
-  // false: the file could not be put in place (or, without `replace`, a
-  // file of that name exists)
-  bool Commit(bool replace = true);
-  TReplacingFile(const TReplacingFile&) = delete;
-  TReplacingFile& operator=(const TReplacingFile&) = delete;
-
- private:
-  std::string native_, temp_;
-  int fd_ = -1;
-};
-
 }  // namespace netcmd
 }  // namespace tama

@@ -19,6 +19,7 @@
 #include "support/mailtext.h"
 #include "support/number.h"
 #include "support/path.h"
+#include "support/writes.h"
 
 namespace tama::netcmd {
 
@@ -38,21 +39,12 @@ std::string JoinedLines(std::string_view text) {
   return out;
 }
 
-bool Exists(const std::string& native) {
-  struct stat st;
-  return ::lstat(native.c_str(), &st) == 0;
-}
-
-// Creates the file (never over an existing one) with exactly these bytes.
-bool WriteNewFile(const std::string& native, std::string_view bytes) {
-  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  if (!support::WriteAll(fd, bytes.data(), bytes.size())) {
-    ::close(fd);
-    ::unlink(native.c_str());
-    return false;
-  }
-  return ::close(fd) == 0;
+// Creates the file `name` in the folder (never over an existing entry, never
+// through a link) with exactly these bytes. False with errno EEXIST when the
+// name is taken.
+bool WriteNewFile(const support::TFolder& folder, const std::string& name, std::string_view bytes) {
+  support::TReplaceFile out;
+  return out.OpenIn(folder, name) && out.Write(bytes) && out.Commit(false);
 }
 
 std::string UniqueId() {
@@ -147,32 +139,38 @@ struct TMailbox {
   }
 };
 
-// Stores message i (its bytes) into the folder; raises the bare message.
-void StoreMessage(TTamaBase& t, const std::string& folder, const std::string& bytes, int i) {
-  const std::string nativeFolder = support::NativePath(folder);
+// Stores message i (its bytes) into the folder of the place; raises the bare
+// message. An attachment named security.ini is skipped with a warning.
+void StoreMessage(TTamaBase& t, const std::string& place, const std::string& bytes, int i) {
   const support::TReceivedMail mail = support::ParseMail(bytes);
   std::vector<std::string> listed;
   const std::string failed = std::to_string(i) + "番のメール受信に失敗しました。";
+  support::TFolder folder;
+  if (!folder.Open(place)) throw std::runtime_error(failed);
+  std::vector<std::string> iniSkipped;
   for (const support::TMailAttachment& a : mail.attachments) {
     std::string name = support::AttachmentFileName(a.name);
     listed.push_back(name);
+    if (support::IsSecurityIniName(name)) {
+      iniSkipped.push_back(name);
+      continue;
+    }
     for (;;) {
-      const std::string native = nativeFolder + support::ToNativePath(name);
-      if (!Exists(native) && WriteNewFile(native, a.bytes)) break;
-      if (!Exists(native) || name.size() > 200) throw std::runtime_error(failed);
+      if (WriteNewFile(folder, support::ToNativePath(name), a.bytes)) break;
+      if (errno != EEXIST || name.size() > 200) throw std::runtime_error(failed);
       name = "_" + name;
     }
   }
+  WarnSecurityIniSkipped(t, iniSkipped);
   const std::string text = support::StoredMailText(mail, listed);
   for (int n = 1;; ++n) {
-    const std::string stem = nativeFolder + std::to_string(n);
-    if (Exists(stem + ".txt")) continue;
-    if (!WriteNewFile(stem + ".txt", text)) {
-      if (Exists(stem + ".txt")) continue;
+    const std::string stem = std::to_string(n);
+    if (!WriteNewFile(folder, stem + ".txt", text)) {
+      if (errno == EEXIST) continue;
       throw std::runtime_error(failed);
     }
-    ::unlink((stem + ".eml").c_str());
-    if (!WriteNewFile(stem + ".eml", bytes)) throw std::runtime_error(failed);
+    support::TReplaceFile eml;
+    if (!eml.OpenIn(folder, stem + ".eml") || !eml.Write(bytes) || !eml.Commit()) throw std::runtime_error(failed);
     break;
   }
 }
@@ -184,9 +182,10 @@ void MailJushin(TTamaBase& t, int) {
   if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += "\\";
   if (folder.find(':') == std::string::npos && !support::IsAbsoluteName(folder)) folder = ProgramFolderName(t) + folder;
   const std::string noFolder = "メールの受信エラー。メール受信用フォルダが作成できません。";
-  if (AskSecurity(t, folder, "\"" + folder + "\"へ受信したメールを書き込みます。")) t.Raise(noFolder);
+  const std::string place = support::WritePlace(support::NativePath(folder));
+  if (AskSecurityAt(t, folder, place, "\"" + folder + "\"へ受信したメールを書き込みます。")) t.Raise(noFolder);
   std::string reason;
-  if (!support::MakeFolders(support::NativePath(folder), reason)) t.Raise(noFolder);
+  if (!support::MakeFoldersAt(place, reason)) t.Raise(noFolder);
   const std::string host = Var(t, "メールホスト");
   if (host.empty()) t.Raise("メールの受信エラー。ホスト名が未設定です。");
   const std::string user = Var(t, "メールID");
@@ -218,7 +217,7 @@ void MailJushin(TTamaBase& t, int) {
       const std::string failed = std::to_string(i) + "番のメール受信に失敗しました。";
       net::TReply got = box.Request(std::to_string(i), false, message);
       if (got.outcome != net::TOutcome::kOk) throw std::runtime_error(failed);
-      StoreMessage(t, folder, got.body, i);
+      StoreMessage(t, place, got.body, i);
       if (remove && box.Request(std::to_string(i), true, message).outcome != net::TOutcome::kOk)
         throw std::runtime_error(failed);
       progress.Set(100, 100, message);

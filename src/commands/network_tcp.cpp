@@ -24,7 +24,6 @@
 #include "gui/mainwindow.h"
 #include "gui/model.h"
 #include "gui/objects.h"
-#include "gui/script.h"
 #include "sjis/convert.h"
 #include "sjis/lcmap.h"
 #include "support/lines.h"

@@ -15,7 +15,7 @@
 #include "engine/tama.h"
 #include "gui/dialogs.h"
 #include "gui/model.h"
-#include "gui/script.h"
+#include "gui/scripted_user.h"
 #include "support/textops.h"
 
 namespace tama::netcmd {
@@ -48,8 +48,8 @@ void Pump(TTamaBase& t) {
   gui::TGuiState& g = gui::Gui(t);
   auto stopped = [&] { return t.stopFlag || (loop && loop->QuitRequested()); };
   if (g.waitHook) g.waitHook(t);
-  if (gui::TScript* script = gui::ScriptOf(t))
-    while (!stopped() && script->Peek() && script->Peek()->verb == "busy" && script->DeliverNext(t, true)) {
+  if (gui::TScriptedUser* user = g.script.get())
+    while (!stopped() && user->Act(t, gui::TPump::kBusy)) {
     }
   gui::PumpProgress(t);
   if (loop) loop->ProcessPending();

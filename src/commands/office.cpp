@@ -135,8 +135,8 @@ void ExcelHiraku(TTamaBase& t, int id) {
   o.workbook = true;
 }
 
-void SaveCsv(TTamaBase& t, TOfficeState& o, const std::string& file) {
-  if (!files::WriteWholeFile(support::NativePath(file), SheetToCsv(o.sheets[static_cast<size_t>(o.active)]), false))
+void SaveCsv(TTamaBase& t, TOfficeState& o, const std::string& file, const std::string& place) {
+  if (!files::WriteWholeFile(place, SheetToCsv(o.sheets[static_cast<size_t>(o.active)])))
     ExcelError(t, "ファイル\"" + file + "\"へ保存できません。");
 }
 
@@ -145,18 +145,20 @@ void ExcelHozon(TTamaBase& t, int id) {
   TOfficeState& o = Workbook(t);
   const std::string ext = LowerExtension(file);
   if (ext != ".xlsx" && ext != ".csv") ExcelError(t, kNoFormat);
-  if (AskSecurity(t, file, "\"" + file + "\"へ保存します。")) return;
-  if (ext == ".csv") return SaveCsv(t, o, file);
+  const std::string place = files::PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "\"" + file + "\"へ保存します。")) return;
+  if (ext == ".csv") return SaveCsv(t, o, file, place);
   std::string error;
-  if (!DbModule(t, id).WriteWorkbook(support::NativePath(file), o.sheets, error))
+  if (!DbModule(t, id).WriteWorkbook(place, o.sheets, error))
     ExcelError(t, "ファイル\"" + file + "\"へ保存できません。" + error);
 }
 
 void ExcelCsvHozon(TTamaBase& t, int) {
   const std::string file = t.PopArgValue();
   TOfficeState& o = Workbook(t);
-  if (AskSecurity(t, file, "\"" + file + "\"へ保存します。")) return;
-  SaveCsv(t, o, file);
+  const std::string place = files::PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "\"" + file + "\"へ保存します。")) return;
+  SaveCsv(t, o, file, place);
 }
 
 void ExcelShuuryou(TTamaBase& t, int) {
@@ -238,10 +240,10 @@ void WordHozon(TTamaBase& t, int id) {
   TOfficeState& o = Document(t);
   const std::string ext = LowerExtension(file);
   if (ext != ".docx" && ext != ".txt") WordError(t, kNoFormat);
-  if (AskSecurity(t, file, "\"" + file + "\"へ保存します。")) return;
-  const std::string native = support::NativePath(file);
+  const std::string native = files::PlaceOf(file);
+  if (AskSecurityAt(t, file, native, "\"" + file + "\"へ保存します。")) return;
   if (ext == ".txt") {
-    if (!files::WriteWholeFile(native, support::DocumentToText(o.doc), false))
+    if (!files::WriteWholeFile(native, support::DocumentToText(o.doc)))
       WordError(t, "ファイル\"" + file + "\"へ保存できません。");
     return;
   }

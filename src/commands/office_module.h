@@ -56,13 +56,14 @@ class IDbModule {
   // file cannot be read as a zip.
   virtual bool ReadZip(const std::string& nativeFile, std::map<std::string, std::string>& out,
                        std::string& error) = 0;
-  // A zip file of the entries (deflated), in order. Files are written
-  // beside the target and renamed over it, so a failure keeps the old file.
-  virtual bool WriteZip(const std::string& nativeFile, const std::vector<std::pair<std::string, std::string>>& entries,
+  // A zip file of the entries (deflated), in order. Files are written at
+  // their place (support/writes.h) through a temporary file beside the
+  // target, so a failure keeps the old file.
+  virtual bool WriteZip(const std::string& place, const std::vector<std::pair<std::string, std::string>>& entries,
                         std::string& error) = 0;
   // A workbook file of the sheets; a cell text that reads as a number is
   // written as a number.
-  virtual bool WriteWorkbook(const std::string& nativeFile, const std::vector<support::TSheet>& sheets,
+  virtual bool WriteWorkbook(const std::string& place, const std::vector<support::TSheet>& sheets,
                              std::string& error) = 0;
 };
 

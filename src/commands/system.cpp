@@ -261,9 +261,11 @@ void IniFileKaku(TTamaBase& t, int) {
   std::string value = t.PopArgValue();
   if (RefusesEverything(t)) return;
   const std::string file = OpenIni(t, "INIファイル書く");
-  if (AskSecurity(t, file, "設定ファイル\"" + file + "\"にある[" + section + "]の\"" + key + "\"に値を書き込みます。"))
+  const std::string place = files::PlaceOf(file);
+  if (AskSecurityAt(t, file, place,
+                    "設定ファイル\"" + file + "\"にある[" + section + "]の\"" + key + "\"に値を書き込みます。"))
     return;
-  if (support::WriteIniFile(support::NativePath(file), section, {{key, value}}) != support::TIniWrite::kDone)
+  if (support::WriteIniFile(place, section, {{key, value}}) != support::TIniWrite::kDone)
     t.Raise(IniWriteFailure(file, key, section));
 }
 

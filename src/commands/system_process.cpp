@@ -30,6 +30,7 @@
 #include "support/lines.h"
 #include "support/path.h"
 #include "support/process.h"
+#include "support/writes.h"
 #include "support/xml.h"
 
 namespace tama::sys {
@@ -186,18 +187,10 @@ std::string DataHome() {
   return std::string(home && *home ? home : "/tmp") + "/.local/share";
 }
 
-bool MakeFolders(const std::string& folder) {
-  if (Exists(folder)) return true;
-  const std::string parent = support::NativeDirName(folder);
-  if (parent != folder && !MakeFolders(parent)) return false;
-  return mkdir(folder.c_str(), 0755) == 0;
-}
-
 bool WriteTextFile(const std::string& native, const std::string& text) {
-  if (!MakeFolders(support::NativeDirName(native))) return false;
-  std::ofstream out(native, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out);
+  std::string reason;
+  const std::string place = support::WritePlace(native);
+  return support::MakeFoldersAt(support::NativeDirName(place), reason) && support::ReplaceWholeFile(place, text, reason);
 }
 
 // A desktop-entry Exec argument in double quotes.

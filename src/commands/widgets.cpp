@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "commands/files_internal.h"
 #include "engine/files_state.h"
 #include "engine/security.h"
 #include "engine/tama.h"
@@ -53,13 +54,6 @@ TObjNode& ObjectArg(TTamaBase& t, const std::string& name, int kind = -1) {
   TObjNode* node = word ? gui::ObjectOfWord(t, *word) : nullptr;
   if (!node || (kind >= 0 && node->kind != kind)) t.Raise("オブジェクト\"" + name + "\"が特定できません。");
   return *node;
-}
-
-void WriteFile(TTamaBase& t, const std::string& file, const std::string& bytes) {
-  std::FILE* f = std::fopen(support::NativePath(file).c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) t.Raise("\"" + file + "\"へ書き込めません。");
 }
 
 // ---- menus ----
@@ -155,8 +149,9 @@ void RichEditorHozon(TTamaBase& t, int) {
   std::string file = t.PopArgValue();
   std::string name = NameArg(t);
   TObjNode& node = KindArg(t, name, "リッチエディタ保存", gui::kRichEdit, kRich);
-  if (AskSecurity(t, file, "\"" + file + "\"へファイル保存します。よろしいですか？")) return;
-  WriteFile(t, file, gui::RichTextFile(node));
+  const std::string place = files::PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "\"" + file + "\"へファイル保存します。よろしいですか？")) return;
+  if (!files::WriteWholeFile(place, gui::RichTextFile(node))) t.Raise("\"" + file + "\"へ書き込めません。");
 }
 
 // ---- the editor control ----
@@ -171,8 +166,9 @@ void TEditorSetteiWoHozon(TTamaBase& t, int) {
   std::string file = t.PopArgValue();
   std::string name = NameArg(t);
   TObjNode& node = KindArg(t, name, "Tエディタ設定を保存", gui::kTEditor, kEditor);
-  if (AskSecurity(t, file, "エディタの設定を、\"" + file + "\"に書きこみます。")) return;
-  if (support::WriteIniFile(support::NativePath(file), node.name, gui::EditorSettings(node)) !=
+  const std::string place = files::PlaceOf(file);
+  if (AskSecurityAt(t, file, place, "エディタの設定を、\"" + file + "\"に書きこみます。")) return;
+  if (support::WriteIniFile(place, node.name, gui::EditorSettings(node)) !=
       support::TIniWrite::kDone)
     t.Raise("\"" + file + "\"へ書き込めません。");
 }

@@ -2,12 +2,17 @@
 // registry or the like, it asks with the target it changes and a message in
 // the user's words. Level low allows everything, high refuses everything
 // silently, mid lets the user decide about targets outside the program folder
-// (and the run-time's private temporary folder). A file named security.ini is
-// never allowed at any level.
+// (and the run-time's private temporary folder). A file named security.ini
+// (or a folder of that name on the way) is never allowed at any level.
+//
+// The question is about the place where the change really lands: the links
+// of the target are followed (support/writes.h), and the commands then write
+// exactly there without following a link again.
 #pragma once
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tama {
 
@@ -32,6 +37,23 @@ bool AskSecurity(TTamaBase& t, std::string_view target, std::string_view message
 // One question about several targets (a source and a destination): refused
 // when any target is, asked once when any target needs it.
 bool AskSecurity(TTamaBase& t, std::initializer_list<std::string_view> targets, std::string_view message);
+// The question about a place the command has resolved itself (support/
+// writes.h: WritePlace or EntryPlace), so that it writes exactly where the
+// question was about; `target` is the program's name for it.
+bool AskSecurityAt(TTamaBase& t, std::string_view target, std::string_view place, std::string_view message);
+
+// The native path is one a command must never create, replace, rename or
+// delete: a component of it is named security.ini (any letter case), or it
+// is a second name (a hard link) of a security.ini the run-time reads.
+bool IsSecurityIniPlace(TTamaBase& t, std::string_view native);
+// Members, attachments, copies or moves a command skipped because they are,
+// or hold, or would make, a file named security.ini: a warning line in the
+// log for each, and the warning of the question once (none at level high,
+// which refuses silently).
+void WarnSecurityIniSkipped(TTamaBase& t, const std::vector<std::string>& names);
+inline void WarnSecurityIniSkipped(TTamaBase& t, std::string_view name) {
+  WarnSecurityIniSkipped(t, std::vector<std::string>{std::string(name)});
+}
 
 // Starting other programs, opening documents with them and importing
 // functions of libraries run code that no question can follow. True (refused,

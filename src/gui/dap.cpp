@@ -545,93 +545,154 @@ TValue Capabilities() {
   return c;
 }
 
+// ---- the requests ----
+
+void Initialize(TSession& s, const TValue& m, const TValue&) {
+  s.initialized = true;
+  Reply(s, m, Capabilities());
+  Event(s, "initialized");
+}
+
+void Launch(TSession& s, const TValue& m, const TValue& args) {
+  s.launched = true;
+  s.noDebug = args["noDebug"].AsBool();
+  s.launchProgram = args["program"].AsString();
+  for (const TValue& a : args["args"].Items()) s.launchArgs.push_back(a.AsString());
+  Reply(s, m);
+}
+
+void AttachRequest(TSession& s, const TValue& m, const TValue&) {
+  Refuse(s, m, "the run-time starts its program itself: use launch");
+}
+
+void SetBreakpoints(TSession& s, const TValue& m, const TValue& args) {
+  const std::string path = args["source"]["path"].AsString().empty() ? args["source"]["name"].AsString()
+                                                                      : args["source"]["path"].AsString();
+  std::set<int>& lines = s.breakpoints[path];
+  lines.clear();
+  TValue out = TValue::Array();
+  auto add = [&](int64_t line) {
+    TValue b = TValue::Object();
+    const bool ok = line >= 1 && line <= INT_MAX && SameSource(s, path);
+    if (ok) lines.insert(static_cast<int>(line));
+    b.Set("verified", ok);
+    b.Set("line", line);
+    if (!ok) b.Set("message", "not a line of the program");
+    out.Push(std::move(b));
+  };
+  if (args.Has("breakpoints")) {
+    for (const TValue& b : args["breakpoints"].Items()) add(b["line"].AsInt());
+  } else {
+    for (const TValue& l : args["lines"].Items()) add(l.AsInt());
+  }
+  TValue body = TValue::Object();
+  body.Set("breakpoints", std::move(out));
+  Reply(s, m, std::move(body));
+}
+
+// exception and function breakpoints: none are set
+void NoBreakpoints(TSession& s, const TValue& m, const TValue&) {
+  TValue body = TValue::Object();
+  body.Set("breakpoints", TValue::Array());
+  Reply(s, m, std::move(body));
+}
+
+void ConfigurationDone(TSession& s, const TValue& m, const TValue&) {
+  s.configured = true;
+  Reply(s, m);
+}
+
+void Threads(TSession& s, const TValue& m, const TValue&) {
+  TValue thread = TValue::Object();
+  thread.Set("id", 1);
+  thread.Set("name", "main");
+  TValue threads = TValue::Array();
+  threads.Push(std::move(thread));
+  TValue body = TValue::Object();
+  body.Set("threads", std::move(threads));
+  Reply(s, m, std::move(body));
+}
+
+void StackTraceRequest(TSession& s, const TValue& m, const TValue&) { Reply(s, m, StackTrace(s)); }
+void ScopesRequest(TSession& s, const TValue& m, const TValue&) { Reply(s, m, Scopes(s)); }
+void VariablesRequest(TSession& s, const TValue& m, const TValue& args) {
+  Reply(s, m, Variables(s, args["variablesReference"].AsInt()));
+}
+
+void EvaluateRequest(TSession& s, const TValue& m, const TValue& args) {
+  std::string result;
+  if (!Evaluate(s, args["expression"].AsString(), result)) return Refuse(s, m, result);
+  TValue body = TValue::Object();
+  body.Set("result", result);
+  body.Set("variablesReference", 0);
+  Reply(s, m, std::move(body));
+}
+
+void Continue(TSession& s, const TValue& m, const TValue&) {
+  Resume(s, TMode::kRun);
+  TValue body = TValue::Object();
+  body.Set("allThreadsContinued", true);
+  Reply(s, m, std::move(body));
+}
+
+void Step(TSession& s, const TValue& m, TMode mode) {
+  if (!s.stopped) return Refuse(s, m, "the program is not stopped");
+  Resume(s, mode);
+  Reply(s, m);
+}
+void Next(TSession& s, const TValue& m, const TValue&) { Step(s, m, TMode::kNext); }
+void StepIn(TSession& s, const TValue& m, const TValue&) { Step(s, m, TMode::kStepIn); }
+void StepOut(TSession& s, const TValue& m, const TValue&) { Step(s, m, TMode::kOut); }
+
+void Pause(TSession& s, const TValue& m, const TValue&) {
+  s.pauseRequested = !s.stopped;
+  Reply(s, m);
+}
+
+void Terminate(TSession& s, const TValue& m, const TValue&) {
+  Reply(s, m);
+  EndRun(s);
+}
+
+void Disconnect(TSession& s, const TValue& m, const TValue&) {
+  Reply(s, m);
+  s.gone = true;
+  EndRun(s);
+}
+
+struct TRequest {
+  const char* command;
+  void (*handle)(TSession& s, const TValue& m, const TValue& args);
+};
+
+const TRequest kRequests[] = {
+    {"initialize", Initialize},
+    {"launch", Launch},
+    {"attach", AttachRequest},
+    {"setBreakpoints", SetBreakpoints},
+    {"setExceptionBreakpoints", NoBreakpoints},
+    {"setFunctionBreakpoints", NoBreakpoints},
+    {"configurationDone", ConfigurationDone},
+    {"threads", Threads},
+    {"stackTrace", StackTraceRequest},
+    {"scopes", ScopesRequest},
+    {"variables", VariablesRequest},
+    {"evaluate", EvaluateRequest},
+    {"continue", Continue},
+    {"next", Next},
+    {"stepIn", StepIn},
+    {"stepOut", StepOut},
+    {"pause", Pause},
+    {"terminate", Terminate},
+    {"disconnect", Disconnect},
+};
+
 void Handle(TSession& s, const TValue& m) {
   if (m["type"].AsString() != "request") return;
   const std::string& command = m["command"].AsString();
-  const TValue& args = m["arguments"];
-  if (command == "initialize") {
-    s.initialized = true;
-    Reply(s, m, Capabilities());
-    Event(s, "initialized");
-  } else if (command == "launch") {
-    s.launched = true;
-    s.noDebug = args["noDebug"].AsBool();
-    s.launchProgram = args["program"].AsString();
-    for (const TValue& a : args["args"].Items()) s.launchArgs.push_back(a.AsString());
-    Reply(s, m);
-  } else if (command == "attach") {
-    Refuse(s, m, "the run-time starts its program itself: use launch");
-  } else if (command == "setBreakpoints") {
-    const std::string path = args["source"]["path"].AsString().empty() ? args["source"]["name"].AsString()
-                                                                        : args["source"]["path"].AsString();
-    std::set<int>& lines = s.breakpoints[path];
-    lines.clear();
-    TValue out = TValue::Array();
-    auto add = [&](int64_t line) {
-      TValue b = TValue::Object();
-      const bool ok = line >= 1 && line <= INT_MAX && SameSource(s, path);
-      if (ok) lines.insert(static_cast<int>(line));
-      b.Set("verified", ok);
-      b.Set("line", line);
-      if (!ok) b.Set("message", "not a line of the program");
-      out.Push(std::move(b));
-    };
-    if (args.Has("breakpoints")) {
-      for (const TValue& b : args["breakpoints"].Items()) add(b["line"].AsInt());
-    } else {
-      for (const TValue& l : args["lines"].Items()) add(l.AsInt());
-    }
-    TValue body = TValue::Object();
-    body.Set("breakpoints", std::move(out));
-    Reply(s, m, std::move(body));
-  } else if (command == "setExceptionBreakpoints" || command == "setFunctionBreakpoints") {
-    TValue body = TValue::Object();
-    body.Set("breakpoints", TValue::Array());
-    Reply(s, m, std::move(body));
-  } else if (command == "configurationDone") {
-    s.configured = true;
-    Reply(s, m);
-  } else if (command == "threads") {
-    TValue thread = TValue::Object();
-    thread.Set("id", 1);
-    thread.Set("name", "main");
-    TValue threads = TValue::Array();
-    threads.Push(std::move(thread));
-    TValue body = TValue::Object();
-    body.Set("threads", std::move(threads));
-    Reply(s, m, std::move(body));
-  } else if (command == "stackTrace") {
-    Reply(s, m, StackTrace(s));
-  } else if (command == "scopes") {
-    Reply(s, m, Scopes(s));
-  } else if (command == "variables") {
-    Reply(s, m, Variables(s, args["variablesReference"].AsInt()));
-  } else if (command == "evaluate") {
-    std::string result;
-    if (!Evaluate(s, args["expression"].AsString(), result)) return Refuse(s, m, result);
-    TValue body = TValue::Object();
-    body.Set("result", result);
-    body.Set("variablesReference", 0);
-    Reply(s, m, std::move(body));
-  } else if (command == "continue") {
-    Resume(s, TMode::kRun);
-    TValue body = TValue::Object();
-    body.Set("allThreadsContinued", true);
-    Reply(s, m, std::move(body));
-  } else if (command == "next" || command == "stepIn" || command == "stepOut") {
-    if (!s.stopped) return Refuse(s, m, "the program is not stopped");
-    Resume(s, command == "next" ? TMode::kNext : command == "stepIn" ? TMode::kStepIn : TMode::kOut);
-    Reply(s, m);
-  } else if (command == "pause") {
-    s.pauseRequested = !s.stopped;
-    Reply(s, m);
-  } else if (command == "terminate" || command == "disconnect") {
-    Reply(s, m);
-    if (command == "disconnect") s.gone = true;
-    EndRun(s);
-  } else {
-    Refuse(s, m, "unsupported request: " + command);
-  }
+  for (const TRequest& r : kRequests)
+    if (command == r.command) return r.handle(s, m, m["arguments"]);
+  Refuse(s, m, "unsupported request: " + command);
 }
 
 void HandleQueued(TSession& s) {

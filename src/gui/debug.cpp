@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "gui/model.h"
-#include "gui/script.h"
+#include "gui/scripted_user.h"
 #include "sjis/convert.h"
 
 namespace tama::gui {
@@ -55,28 +56,11 @@ std::string Indented(const std::string& utf8, const char* indent) {
   return out;
 }
 
-bool ChoiceOfWord(std::string_view w, TDebugChoice& c) {
-  if (w == "continue") c = TDebugChoice::kContinue;
-  else if (w == "step") c = TDebugChoice::kStep;
-  else if (w == "stop") c = TDebugChoice::kStop;
-  else return false;
-  return true;
-}
-
 }  // namespace
 
 bool ScriptedDebugChoice(TTamaBase& t, TDebugChoice& choice) {
-  TScript* script = ScriptOf(t);
-  if (!script || script->failed) return false;
-  const TStep* step = script->TakeDialogStep(t);
-  if (!step) return false;
-  choice = TDebugChoice::kClose;
-  if (step->verb == "cancel") return true;
-  if ((step->verb == "answer" || step->verb == "debug") && step->args.size() == 1 &&
-      ChoiceOfWord(step->args[0], choice))
-    return true;
-  script->Fail(t, *step, "the debug dialog takes continue, step or stop");
-  return true;
+  TScriptedUser* user = Gui(t).script.get();
+  return user && user->AnswerDebug(t, choice);
 }
 
 namespace {
@@ -99,19 +83,13 @@ bool HookEntry(TTamaBase& t) { return ShowDebugDialog(t); }
 
 }  // namespace
 
+// The names of the run-control frame kinds, by the kind's number.
+constexpr const char* kFrameKindNames[] = {"もし、ならば", "もし、違えば", "繰り返す", "回",    "呼ぶ",
+                                           "イベント",     "反復",         "不明",     "条件分岐"};
+
 std::string FrameKindName(int kind) {
-  switch (kind) {
-    case 0: return "もし、ならば";
-    case 1: return "もし、違えば";
-    case 2: return "繰り返す";
-    case 3: return "回";
-    case 4: return "呼ぶ";
-    case 5: return "イベント";
-    case 6: return "反復";
-    case 7: return "不明";
-    case 8: return "条件分岐";
-    default: return "その他";
-  }
+  if (kind < 0 || kind >= static_cast<int>(std::size(kFrameKindNames))) return "その他";
+  return kFrameKindNames[kind];
 }
 
 std::vector<TDebugVariable> ListVariables(TTamaBase& t, const TDebugFilter& filter) {

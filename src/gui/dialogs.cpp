@@ -7,7 +7,8 @@
 #include <cstdio>
 
 #include "gui/mainwindow.h"
-#include "gui/script.h"
+#include "gui/scripted_user.h"
+#include "gui/step.h"
 #include "sjis/convert.h"
 #include "sjis/sjis.h"
 #include "support/lines.h"
@@ -364,40 +365,13 @@ std::vector<std::string> ButtonChoices(std::string_view choices) { return Lines(
 // ---- the script ----
 
 TScriptAnswer TakeScriptAnswer(TTamaBase& t, const TDialogRequest& r, TDialogAnswer& a) {
-  TScript* script = ScriptOf(t);
-  if (!script || script->failed) return TScriptAnswer::kNone;
-  const TStep* step = script->TakeDialogStep(t, true);
-  if (!step) return script->failed ? TScriptAnswer::kFailed : TScriptAnswer::kNone;
-  std::string reason;
-  if (AnswerFromStep(r, *step, a, reason)) {
-    for (const TStep& shot : script->TakenShots()) a.shots.push_back(shot.args[0]);
-    return TScriptAnswer::kTaken;
-  }
-  script->Fail(t, *step, reason);
-  a = ClosedAnswer(r);
-  return TScriptAnswer::kFailed;
+  TScriptedUser* user = Gui(t).script.get();
+  return user ? user->AnswerDialog(t, r, a) : TScriptAnswer::kNone;
 }
 
 bool ScriptedSecurityAnswer(TTamaBase& t, THost::TSecurityAnswer& answer) {
-  TScript* script = ScriptOf(t);
-  if (!script || script->failed) return false;
-  const TStep* step = script->TakeDialogStep(t);
-  if (!step) return false;
-  answer = THost::TSecurityAnswer::kClosed;
-  if (step->verb == "cancel") return true;
-  const std::string word = step->verb == "answer" && step->args.size() == 1 ? Lower(step->args[0]) : std::string();
-  if (word == "yes") {
-    answer = THost::TSecurityAnswer::kYes;
-  } else if (word == "no") {
-    answer = THost::TSecurityAnswer::kNo;
-  } else if (word == "allyes") {
-    answer = THost::TSecurityAnswer::kAllYes;
-  } else if (word == "allno") {
-    answer = THost::TSecurityAnswer::kAllNo;
-  } else {
-    script->Fail(t, *step, "the security question takes answer yes, no, allyes or allno");
-  }
-  return true;
+  TScriptedUser* user = Gui(t).script.get();
+  return user && user->AnswerSecurity(t, answer);
 }
 
 // ---- the headless view ----
@@ -472,17 +446,6 @@ TDialogAnswer THeadlessDialogs::Show(TTamaBase& t, const TDialogRequest& r) {
     return ClosedAnswer(r);
   }
   TDialogAnswer a;
-  switch (TakeScriptAnswer(t, r, a)) {
-    case TScriptAnswer::kTaken:
-      // pictures of an open dialog need a window, as every `shot` does
-      if (TScript* script = ScriptOf(t); script && !a.shots.empty()) {
-        script->Fail(t, script->TakenShots().front(), "shot needs a window");
-        return ClosedAnswer(r);
-      }
-      return a;
-    case TScriptAnswer::kFailed: return a;
-    case TScriptAnswer::kNone: break;
-  }
   for (;;) {
     Prompt(r);
     std::string line;
@@ -523,6 +486,13 @@ TDialogAnswer RunDialog(TTamaBase& t, const TDialogRequest& r) {
   TDialogState& d = Dialogs(t);
   if (!d.view) d.view = std::make_shared<THeadlessDialogs>();
   std::shared_ptr<TDialogView> view = d.view;  // the view may be replaced meanwhile
+  // the scripted user answers first (a message needs no answer)
+  TDialogAnswer a;
+  switch (r.kind == TDialogKind::kMessage ? TScriptAnswer::kNone : TakeScriptAnswer(t, r, a)) {
+    case TScriptAnswer::kTaken: return view->Present(t, r, a);
+    case TScriptAnswer::kFailed: return a;
+    case TScriptAnswer::kNone: break;
+  }
   return view->Show(t, r);
 }
 
@@ -552,20 +522,8 @@ void CloseProgress(TTamaBase& t) {
 }
 
 bool PumpProgress(TTamaBase& t) {
-  TDialogState& d = Dialogs(t);
-  TScript* script = ScriptOf(t);
-  if (!d.progress.open || !script || script->failed) return false;
-  const TStep* next = script->Peek();
-  if (!next) return false;
-  const bool stop = next->verb == "cancel" || (next->verb == "answer" && next->args.size() == 1 && next->args[0] == "stop");
-  if (!stop) return false;
-  script->TakeDialogStep(t);
-  // a stop button without an action is disabled: pressing it does nothing
-  if (d.progress.stopAction) {
-    std::function<void()> action = d.progress.stopAction;
-    action();
-  }
-  return true;
+  TScriptedUser* user = Gui(t).script.get();
+  return user && user->PressStop(t, Dialogs(t).progress);
 }
 
 }  // namespace tama::gui

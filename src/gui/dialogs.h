@@ -113,20 +113,29 @@ inline constexpr size_t kMaxButtons = 20;
 
 // ---- the views ----
 
-// Answers the requests. A window view shows the dialog modally and, when the
-// run has scripted events, fills it from TakeScriptAnswer before accepting it.
+// Answers the requests. A window view shows the dialog modally; a dialog the
+// scripted user answered is presented with that answer (a window fills the
+// dialog with it and accepts it).
 class TDialogView {
  public:
   virtual ~TDialogView() = default;
   virtual TDialogAnswer Show(TTamaBase& t, const TDialogRequest& request) = 0;
+  virtual TDialogAnswer Present(TTamaBase& t, const TDialogRequest& request, const TDialogAnswer& answer) {
+    (void)t;
+    (void)request;
+    return answer;
+  }
+  // The view takes the pictures of a dialog that is open (a window); without
+  // one, the scripted user draws the model for them.
+  virtual bool PicturesOpenDialogs() const { return false; }
   // The progress dialog: shown, changed, closed (a window view mirrors it).
   virtual void ProgressChanged(TTamaBase& t) { (void)t; }
 };
 
-// The scripted answer of a dialog: kNone when the next step does not answer
-// a dialog (or there is no script), kTaken with the answer, kFailed when the
-// step does not fit the dialog (the script's error line is written and the
-// run stops).
+// The scripted user's answer of a dialog: kNone when the next step does not
+// answer a dialog (or there is no script), kTaken with the answer, kFailed
+// when the step does not fit the dialog (the script's error line is written
+// and the run stops).
 enum class TScriptAnswer { kNone, kTaken, kFailed };
 TScriptAnswer TakeScriptAnswer(TTamaBase& t, const TDialogRequest& request, TDialogAnswer& answer);
 
@@ -173,7 +182,7 @@ TDialogState& Dialogs(TTamaBase& t);
 
 // Shows a dialog: the event loop runs what is pending first (events that
 // arrive find the program busy and run after the command returns), then the
-// view answers.
+// scripted user answers it, else the view.
 TDialogAnswer RunDialog(TTamaBase& t, const TDialogRequest& request);
 
 // The progress dialog: opened with its text and stop action, moved, closed.

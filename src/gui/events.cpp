@@ -140,10 +140,14 @@ TWaiting HandlerWaiting(TTamaBase& t, const TQueuedEvent& event) {
   return TWaiting::kNo;
 }
 
-void Dispatch(TTamaBase& t, int number) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node) t.Raise("オブジェクト\"" + std::to_string(number) + "\"が特定できません。");
-  const TPos entry = node->eventEntry[kSlotEvent];
+namespace {
+
+// Runs the handler at `entry` for the object numbered `number`: when the
+// program is busy, queued as an event-call frame the executor takes next (it
+// returns to where the program was); when it is idle, at once in a nested
+// run. The entry holds its text, so a handler that rewrites its own slot
+// runs on.
+void RunHandler(TTamaBase& t, int number, const TPos entry) {
   if (!entry) return;
   TRunControl frame;
   frame.kind = fkEventCall;
@@ -152,8 +156,6 @@ void Dispatch(TTamaBase& t, int number) {
   source.Kind = wkObject;
   source.Id = number;
   if (Busy(t)) {
-    // the handler runs when the executor takes its next sentence, and returns
-    // to where the program was
     QueueHandler(t, std::move(frame), entry, std::make_shared<TWidgetEvent>(t));
     return;
   }
@@ -165,6 +167,14 @@ void Dispatch(TTamaBase& t, int number) {
     t.RunProgram();
   }
   UnwindIfStopped(t);
+}
+
+}  // namespace
+
+void Dispatch(TTamaBase& t, int number) {
+  TObjNode* node = Gui(t).Find(number);
+  if (!node) t.Raise("オブジェクト\"" + std::to_string(number) + "\"が特定できません。");
+  RunHandler(t, number, node->eventEntry[kSlotEvent]);
 }
 
 std::string ModifierText(unsigned modifiers) {
@@ -191,33 +201,8 @@ void RaiseSlotEvent(TTamaBase& t, TObjNode& node, int slot, const TEventArgs& ar
     t.QuickWord("押された特殊キー").SetValue(ModifierText(args.modifiers));
   }
   if (args.hasValue) t.QuickWord("イベントの値").SetValue(args.value);
-  if (slot == kSlotEvent) {
-    Dispatch(t, node.number);
-    return;
-  }
-  const int number = node.number;
-  std::string savedText = node.eventText[kSlotEvent];
-  TPos savedEntry = node.eventEntry[kSlotEvent];
-  node.eventText[kSlotEvent] = node.eventText[slot];
-  node.eventEntry[kSlotEvent] = node.eventEntry[slot];
-  struct TRestore {
-    TTamaBase& t;
-    TObjNode& node;
-    int number;
-    std::string& text;
-    TPos& entry;
-    ~TRestore() {
-      // a handler may have destroyed the object: its record waits on the
-      // deferred list, or is live; a freed one is not touched
-      TGuiState& g = Gui(t);
-      bool known = g.Find(number) == &node;
-      for (const auto& d : g.deferred) known = known || d.get() == &node;
-      if (!known) return;
-      node.eventText[kSlotEvent] = std::move(text);
-      node.eventEntry[kSlotEvent] = std::move(entry);
-    }
-  } restore{t, node, number, savedText, savedEntry};
-  Dispatch(t, number);
+  // the slot's own entry runs: slot 0 stays as the program set it
+  RunHandler(t, node.number, node.eventEntry[slot]);
 }
 
 }  // namespace tama::gui

@@ -12,12 +12,13 @@
 #include "engine/security.h"
 #include "gui/objects.h"
 #include "gui/readers.h"
-#include "gui/script.h"
+#include "gui/scripted_user.h"
 #include "sjis/convert.h"
 #include "sjis/sjis.h"
 #include "support/ini.h"
 #include "support/number.h"
 #include "support/path.h"
+#include "support/writes.h"
 
 namespace tama::gui {
 
@@ -194,8 +195,8 @@ void WaitSeconds(TTamaBase& t, long double seconds) {
   // handlers run after 待つ returns
   auto deliver = [&] {
     if (g.waitHook) g.waitHook(t);
-    if (TScript* script = ScriptOf(t))
-      while (!stopped() && script->DeliverNext(t, true)) {
+    if (TScriptedUser* user = g.script.get())
+      while (!stopped() && user->Act(t, TPump::kWaiting)) {
       }
   };
   deliver();
@@ -214,8 +215,8 @@ void WaitStep(TTamaBase& t, int64_t ms) {
   TGuiState& g = Gui(t);
   auto stopped = [&] { return t.stopFlag || loop->QuitRequested(); };
   if (g.waitHook) g.waitHook(t);
-  if (TScript* script = ScriptOf(t))
-    while (!stopped() && script->DeliverNext(t, true)) {
+  if (TScriptedUser* user = g.script.get())
+    while (!stopped() && user->Act(t, TPump::kWaiting)) {
     }
   if (stopped()) return;
   loop->WaitUntil(loop->Now() + ms);
@@ -308,14 +309,14 @@ void RunLoop(TTamaBase& t) {
       IdlePoint(t);
       continue;
     }
-    if (TScript* script = ScriptOf(t); script && !script->Done()) {
-      if (script->DeliverNext(t, false)) {
+    if (TScriptedUser* user = g.script.get(); user && !user->Done()) {
+      if (user->Act(t, TPump::kIdle)) {
         IdlePoint(t);
         continue;
       }
       // a `wait` step: time passes with the loop running
-      if (script->resumeAt >= 0 && !stopped()) {
-        loop->WaitUntil(script->resumeAt);
+      if (user->ResumeAt() >= 0 && !stopped()) {
+        loop->WaitUntil(user->ResumeAt());
         IdlePoint(t);
         continue;
       }
@@ -438,7 +439,8 @@ std::string FormPositionFile(std::string_view name) {
 
 void SaveFormPosition(TTamaBase& t, std::string_view name) {
   const std::string file = FormPositionFile(name);
-  if (AskSecurity(t, file, "INIファイル\"" + file + "\"にフォーム情報を保存します。")) return;
+  const std::string place = support::WritePlace(support::NativePath(file));
+  if (AskSecurityAt(t, file, place, "INIファイル\"" + file + "\"にフォーム情報を保存します。")) return;
   const TObjNode& main = MainNode(t);
   // the geometry of the normal state, which the model keeps whatever the state
   const std::vector<std::pair<std::string, std::string>> entries = {
@@ -446,7 +448,7 @@ void SaveFormPosition(TTamaBase& t, std::string_view name) {
       {"left", std::to_string(main.x)},           {"height", std::to_string(main.h)},
       {"width", std::to_string(main.w)},
   };
-  if (support::WriteIniFile(support::NativePath(file), kFormSection, entries) != support::TIniWrite::kDone)
+  if (support::WriteIniFile(place, kFormSection, entries) != support::TIniWrite::kDone)
     RaiseFileFailure(file);
 }
 

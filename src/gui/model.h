@@ -229,6 +229,10 @@ inline int ClampInt(int64_t v) {
 int PixelSize(int points);
 int TextWidth(std::string_view text, int pixelSize);
 
+// A PNG of 母艦's client area drawn from the model with the fixed metrics
+// (gui/shot.cpp); false with the reason.
+bool ShotOfModel(TTamaBase& t, const std::string& file, std::string& error);
+
 // The part of the screen that windows are placed on (the screen less the
 // desktop's panels).
 struct TWorkArea {
@@ -270,17 +274,15 @@ class TView {
     (void)args;
     return false;
   }
-  // a PNG of 母艦's client area (the `shot` step); false with the reason
-  virtual bool Shot(const std::string& file, std::string& error) {
-    (void)file;
-    error = "shot needs a window";
-    return false;
-  }
+  // a PNG of 母艦's client area (the `shot` step); false with the reason.
+  // Without a window the model is drawn (ShotOfModel).
+  virtual bool Shot(TTamaBase& t, const std::string& file, std::string& error) { return ShotOfModel(t, file, error); }
 
   int screenWidth = 1024, screenHeight = 768;
 };
 
-class TScript;        // gui/script.h
+class TScriptedUser;  // gui/scripted_user.h
+class TUserSink;      // gui/user.h
 struct TDialogState;  // gui/dialogs.h
 struct TDebugState;   // gui/debug.h
 
@@ -326,13 +328,15 @@ struct TGuiState {
   // the picture on the clipboard of a run without a window
   std::shared_ptr<raster::TPixels> clipboardPicture;
 
-  // The scripted events (mainwindow.h): delivered at the idle points of the
-  // run loop and at the pump steps of 待つ.
+  // Hooks at the idle points of the run loop and at the pump steps of 待つ
+  // (mainwindow.h), besides the scripted user.
   std::function<bool(TTamaBase&)> idleHook;
   std::function<void(TTamaBase&)> waitHook;
 
-  // the scripted user events of --events (null without)
-  std::shared_ptr<TScript> script;
+  // the user of --events, who plays a script (null without)
+  std::shared_ptr<TScriptedUser> script;
+  // where every user action arrives (gui/user.h; made on first use)
+  std::shared_ptr<TUserSink> sink;
   // the dialogs' view and what they keep between uses (made on first use)
   std::shared_ptr<TDialogState> dialogs;
   // the debug dialog's filters and ログる's entries (gui/debug.h; made on first use)

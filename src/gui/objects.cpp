@@ -7,6 +7,7 @@
 
 #include "engine/system_words.h"
 #include "gui/debug.h"
+#include "gui/kinds.h"
 #include "gui/properties.h"
 #include "gui/readers.h"
 #include "support/number.h"
@@ -15,36 +16,6 @@
 namespace tama::gui {
 
 namespace {
-
-struct TSize {
-  int w, h;
-};
-
-// The size of a new widget of each kind (a ラベル follows its caption).
-constexpr TSize kDefaultSize[kKindCount] = {
-    {75, 25},    // ボタン
-    {121, 21},   // エディタ
-    {105, 105},  // イメージ
-    {121, 16},   // バー
-    {145, 21},   // コンボ
-    {121, 97},   // リスト
-    {185, 89},   // メモ
-    {400, 300},  // フォーム (client area)
-    {320, 120},  // グリッド
-    {0, 0},      // ラベル
-    {97, 17},    // チェック
-    {100, 100},  // トラック
-    {100, 100},  // アニメ
-    {0, 0},      // メニュー
-    {300, 200},  // ブラウザ
-    {185, 41},   // パネル
-    {300, 200},  // Tエディタ
-    {185, 105},  // ラジオ
-    {300, 200},  // スクロール
-    {289, 193},  // タブページ
-    {121, 97},   // ツリー
-    {185, 89},   // リッチエディタ
-};
 
 constexpr int64_t kWhite = 0xFFFFFF;
 
@@ -60,42 +31,26 @@ int Spacing(TTamaBase& t) { return ReadInteger(t.QuickWord("部品配置間隔")
   t.Raise("オブジェクト\"" + std::string(name) + "\"は、作成されていません。");
 }
 
-bool HasCaption(int kind) { return kind == kButton || kind == kForm || kind == kLabel || kind == kCheck; }
-
 // The ラベル's size as its caption gives it.
-void FitLabel(TTamaBase& t, TObjNode& node) {
+void FitNewLabel(TTamaBase& t, TObjNode& node) {
   TView& view = *Gui(t).view;
   node.w = view.TextWidth(node.font, node.text);
   node.h = view.TextHeight(node.font);
 }
 
-// What a new widget takes of the drawing font: kinds that keep the toolkit's
-// font take nothing; only a フォーム and a ラベル take the colour, and a
-// トラック takes no style.
+// What a new widget takes of the drawing font (the kind table says how much).
 TFont FontForKind(int kind, const TFont& drawing) {
   TFont font;
-  switch (kind) {
-    case kImage:
-    case kBar:
-    case kAnime:
-    case kMenu:
-    case kBrowser:
-    case kPanel:
-    case kScroll:
-    case kTabPage:
-    case kTree:
-      return font;
-    default:
-      break;
-  }
+  const TFontUse use = Kind(kind).font;
+  if (use == TFontUse::kNone) return font;
   font.name = drawing.name;
   font.size = drawing.size;
-  if (kind != kTrack) {
+  if (use != TFontUse::kFaceAndSize) {
     font.bold = drawing.bold;
     font.italic = drawing.italic;
     font.underline = drawing.underline;
   }
-  if (kind == kForm || kind == kLabel) font.color = drawing.color;
+  if (use == TFontUse::kFaceAndColour) font.color = drawing.color;
   return font;
 }
 
@@ -106,32 +61,16 @@ TObjNode& NewRecord(TTamaBase& t, int kind, std::string name, const TFont& font)
   node->kind = kind;
   node->number = static_cast<int>(g.objects.size());
   node->font = font;
-  node->w = kDefaultSize[kind].w;
-  node->h = kDefaultSize[kind].h;
-  switch (kind) {
-    case kMemo:
-    case kTEditor:
-    case kRichEdit:
-    case kGrid:
-      node->scrollBars = 3;
-      break;
-    case kForm:
-      node->background = kWhite;
-      break;
-    case kLabel:
-      node->transparent = true;
-      break;
-    case kAnime:
-      // the colour of the window it is placed on
-      node->background = !g.objects.empty() && g.objects[0]->background >= 0 ? g.objects[0]->background : kWhite;
-      break;
-    default:
-      break;
-  }
-  if (kind == kGrid) {
-    node->grid = std::make_shared<TCsvDb>();
-    node->grid->SetHeader(true);
-  }
+  const TKindInfo& info = Kind(kind);
+  node->w = info.w;
+  node->h = info.h;
+  if (info.traits & kTraitBothBars) node->scrollBars = 3;
+  if (info.traits & kTraitWhite) node->background = kWhite;
+  if (info.traits & kTraitTransparent) node->transparent = true;
+  // the colour of the window it is placed on
+  if (info.traits & kTraitParentColour)
+    node->background = !g.objects.empty() && g.objects[0]->background >= 0 ? g.objects[0]->background : kWhite;
+  if (info.init) info.init(*node);
   g.objects.push_back(std::move(node));
   return *g.objects.back();
 }
@@ -193,40 +132,9 @@ TValue ReadIndexed(TTamaBase& t, TObjNode& node, std::string_view propertyText) 
 
 // ---- the hooks ----
 
-// The property that stands for an object's own value (an object word used
-// alone, or assigned to): -1 for the kinds without one.
-int ValueProperty(int kind) {
-  switch (kind) {
-    case kButton:
-    case kLabel:
-    case kPanel:
-    case kForm:
-    case kMenu:
-    case kEdit:
-    case kCombo:
-    case kMemo:
-    case kRichEdit:
-    case kTEditor:
-    case kGrid:
-      return kPropText;
-    case kTree:
-      // a tree's value is its selected node's text
-      return kPropSelText;
-    case kImage:
-      return kPropPicture;
-    case kBar:
-    case kList:
-    case kRadio:
-    case kCheck:
-      return kPropValue;
-    default:
-      return -1;
-  }
-}
-
 void HookSetValue(TTamaBase& t, THashNode& word, const std::string& value) {
   TObjNode& node = LiveObject(t, word);
-  const int index = ValueProperty(node.kind);
+  const int index = Kind(node.kind).valueProperty;
   if (index < 0) {
     // the kinds without a value of their own keep the text in their word
     word.SetValue(value);
@@ -345,8 +253,8 @@ void CreateObject(TTamaBase& t, std::string_view position, bool positionOmitted,
     caption.resize(name.size() - word.size());
 
   TObjNode& node = NewRecord(t, kind, name, font);
-  if (HasCaption(kind)) node.text = caption;
-  if (kind == kLabel) FitLabel(t, node);
+  if (HasTrait(kind, kTraitCaption)) node.text = caption;
+  if (kind == kLabel) FitNewLabel(t, node);
   if (kind == kButton) {
     // wide enough for the caption, and never narrower than a "W" per byte of it
     node.w = std::max(node.w, ClampInt(int64_t{g.view->TextWidth(font, caption)} + 10));
@@ -477,38 +385,7 @@ void DestroyObject(TTamaBase& t, TObjNode& node) {
   const std::vector<int> children = node.children;
   for (int child : children)
     if (TObjNode* c = g.Find(child); c && c->parent == number) DestroyObject(t, *c);
-  switch (node.kind) {
-    case kEdit:
-    case kMemo:
-    case kTEditor:
-    case kLabel:
-    case kCheck:
-      node.text.clear();
-      break;
-    case kImage:
-      node.hasPicture = false;
-      node.picture.reset();
-      node.pictureW = node.pictureH = 0;
-      break;
-    case kCombo:
-    case kList:
-      node.items.clear();
-      node.selected = -1;
-      break;
-    case kGrid:
-      if (node.grid) node.grid->Clear();
-      break;
-    case kAnime:
-      node.frames.clear();
-      node.animating = false;
-      node.frameIndex = -1;
-      if (node.frameTimer)
-        if (TEventLoop* loop = t.host.Loop()) loop->CancelTimer(node.frameTimer);
-      node.frameTimer = 0;
-      break;
-    default:
-      break;
-  }
+  if (const TNodeAction empty = Kind(node.kind).empty) empty(t, node);
   node.visible = false;
   if (THashNode* word = WordOf(t, node)) t.RemoveWord(word->Name, false);
   RemoveChild(g, node.parent, number);
@@ -558,7 +435,7 @@ void WritePropertyOf(TTamaBase& t, std::string_view objectNameText, std::string_
 }
 
 TValue ObjectValue(TTamaBase& t, TObjNode& node) {
-  switch (const int index = ValueProperty(node.kind); index) {
+  switch (const int index = Kind(node.kind).valueProperty; index) {
     case kPropText:
     case kPropValue: {
       TValue v = ReadProperty(t, node, index);

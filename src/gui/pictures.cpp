@@ -22,6 +22,7 @@
 #include "sjis/lcmap.h"
 #include "support/fileops.h"
 #include "support/path.h"
+#include "support/writes.h"
 
 namespace tama::gui {
 
@@ -46,29 +47,6 @@ bool ReadWhole(const std::string& native, std::string& data) {
   return true;
 }
 
-// A whole file written beside the target and renamed over it.
-bool WriteReplacing(const std::string& native, const std::string& data, std::string& reason) {
-  std::string tmp = native + ".tmp-XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  if (!support::WriteAll(fd, data.data(), data.size())) {
-    reason = std::strerror(errno);
-    close(fd);
-    unlink(tmp.c_str());
-    return false;
-  }
-  fchmod(fd, 0644);
-  if (close(fd) != 0 || rename(tmp.c_str(), native.c_str()) != 0) {
-    reason = std::strerror(errno);
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
 // The record takes its picture's size.
 void TookPicture(TObjNode& canvas) {
   canvas.hasPicture = true;
@@ -77,6 +55,13 @@ void TookPicture(TObjNode& canvas) {
 }
 
 }  // namespace
+
+// The one replacing writer of the run-time, for the few writes that are no
+// program's (a shot of the scripted user): no question, links of the name
+// followed as the file system would.
+bool WriteReplacing(const std::string& native, const std::string& data, std::string& reason) {
+  return support::ReplaceWholeFile(support::WritePlace(native), data, reason);
+}
 
 uint32_t BackgroundPixel(const TObjNode& canvas) {
   return raster::PixelOf(canvas.background < 0 ? 0xFFFFFF : canvas.background);
@@ -249,7 +234,8 @@ void SavePixels(TTamaBase& t, TObjNode& canvas, std::string_view name, bool ask,
     return;
   }
   const std::string file(name);
-  if (ask && AskSecurity(t, file, "イメージを\"" + file + "\"へ保存します。")) return;
+  const std::string place = support::WritePlace(support::NativePath(file));
+  if (ask && AskSecurityAt(t, file, place, "イメージを\"" + file + "\"へ保存します。")) return;
   const std::string ext = sjis::ToLower(support::ExtensionPart(file));
   const std::string failed = "ファイル\"" + file + "\"の、読み込みか書き込みに、失敗しました。";
   std::string data, reason;
@@ -272,7 +258,7 @@ void SavePixels(TTamaBase& t, TObjNode& canvas, std::string_view name, bool ask,
   } else {
     t.Raise("\"" + ext + "\"は、未対応の画像ファイルです。");
   }
-  if (!WriteReplacing(support::NativePath(file), data, reason)) t.Raise(failed + reason);
+  if (!support::ReplaceWholeFile(place, data, reason)) t.Raise(failed + reason);
 }
 
 }  // namespace tama::gui

@@ -55,6 +55,10 @@ bool TryLoadPixels(TTamaBase& t, std::string_view name, std::string_view command
 // target. `ask`: the security policy is asked first (a refusal skips it).
 void SavePixels(TTamaBase& t, TObjNode& canvas, std::string_view name, bool ask, std::string_view command);
 
+// A whole file written beside the target (a native path) and renamed over
+// it; false with the reason.
+bool WriteReplacing(const std::string& native, const std::string& data, std::string& reason);
+
 // A picture given to an object (画像): イメージ takes its size, a window's
 // layer shows it.
 void SetPicture(TTamaBase& t, TObjNode& canvas, raster::TPixels pixels);

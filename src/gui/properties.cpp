@@ -1,13 +1,19 @@
-// The properties of objects, kind by kind: what a read gives and what a write
-// changes.
+// The properties of objects as one table: a row per property with the kinds
+// it can be read from and written to, how a write takes its value, and its
+// read and write. What differs from kind to kind in テキスト, アイテム, 値 and
+// 画像 is the kind table's (gui/kinds.h); a row here holds only what the
+// property itself means.
 #include "gui/properties.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/system_words.h"
+#include "gui/content.h"
+#include "gui/kinds.h"
 #include "gui/objects.h"
 #include "gui/picture_file.h"
 #include "gui/pictures.h"
@@ -36,18 +42,17 @@ std::string PointText(int x, int y) {
   return buf;
 }
 
-// ---- kinds ----
+// ---- sets of kinds ----
 
-constexpr unsigned B(int kind) { return 1u << kind; }
-bool In(int kind, unsigned set) { return kind >= 0 && kind < kKindCount && (set & B(kind)); }
+constexpr unsigned B(int kind) { return KindBit(kind); }
+bool In(int kind, unsigned set) { return InKinds(kind, set); }
 
+constexpr unsigned kAll = kAllKinds;
+constexpr unsigned kPlaced = kAll & ~B(kMenu);  // everything with a place on a window
 // the kinds with a text and a selection in it
 constexpr unsigned kEditKinds = B(kEdit) | B(kMemo) | B(kRichEdit) | B(kCombo) | B(kTEditor);
-// the kinds whose content change raises 変更した時
-constexpr unsigned kContentKinds = B(kEdit) | B(kMemo) | B(kRichEdit) | B(kTEditor) | B(kCombo);
 constexpr unsigned kFontKinds = B(kButton) | B(kEdit) | B(kCombo) | B(kList) | B(kMemo) | B(kGrid) | B(kLabel) |
                                 B(kCheck) | B(kRichEdit);
-constexpr unsigned kContainers = B(kForm) | B(kPanel) | B(kScroll) | B(kTabPage);
 constexpr unsigned kBackgroundRead = B(kEdit) | B(kCombo) | B(kList) | B(kMemo) | B(kForm) | B(kGrid) | B(kLabel) |
                                      B(kCheck) | B(kPanel) | B(kTEditor) | B(kScroll) | B(kRichEdit) | B(kAnime);
 constexpr unsigned kBackgroundWrite = B(kEdit) | B(kCombo) | B(kList) | B(kMemo) | B(kGrid) | B(kLabel) | B(kCheck) |
@@ -56,160 +61,12 @@ constexpr unsigned kImeKinds = B(kEdit) | B(kCombo) | B(kMemo) | B(kTEditor) | B
 constexpr unsigned kStretchKinds = B(kImage) | B(kAnime) | B(kForm);
 constexpr unsigned kTransparentKinds = B(kImage) | B(kLabel) | B(kAnime) | B(kForm);
 constexpr unsigned kMemoKinds = B(kMemo) | B(kRichEdit);
-
-// ---- numbers ----
-
-int Clamp32(long double n) {
-  if (!(n > -2147483648.0L)) return n != n ? 0 : INT32_MIN;
-  if (n > 2147483647.0L) return INT32_MAX;
-  return static_cast<int>(n);
-}
-
-// The integer of a resolved value: the language's numeric conversion,
-// truncated toward zero.
-int IntOf(std::string_view text) {
-  try {
-    return Clamp32(std::trunc(TextToNumber(text)));
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
-// The integer of a text that is a number as a whole (an integer, "$"
-// hexadecimal or a decimal with fraction and exponent, blanks around it);
-// `deflt` for any other text.
-int IntOr(std::string_view text, int deflt) {
-  std::string_view s = support::TrimControl(text);
-  constexpr int32_t kNone = INT32_MIN;
-  int32_t v = ReadInteger(s, kNone);
-  if (v != kNone || s == "-2147483648") return v;
-  std::string_view digits = s;
-  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-  if (digits.empty() || DecimalPrefixLength(digits, NumberSyntax::kValue) != digits.size()) return deflt;
-  try {
-    return Clamp32(std::trunc(TextToNumber(s)));
-  } catch (const std::exception&) {
-    return deflt;
-  }
-}
+constexpr unsigned kEditable = kEditKinds | B(kTree) | B(kGrid);
+constexpr unsigned kCaretKinds = kMemoKinds | B(kTEditor) | B(kGrid);
 
 int Spacing(TTamaBase& t) { return ReadInteger(t.QuickWord("部品配置間隔").Value(), 8); }
 
-// ---- the object word ----
-
-std::string WordValue(TTamaBase& t, const TObjNode& node) {
-  THashNode* w = WordOf(t, node);
-  return w ? w->Value() : std::string();
-}
-void SetWordValue(TTamaBase& t, const TObjNode& node, const std::string& text) {
-  if (THashNode* w = WordOf(t, node)) w->SetValue(text);
-}
-
-[[noreturn]] void RaiseNoSetting(TTamaBase& t, const TObjNode& node) {
-  t.Raise("オブジェクト\"" + node.name + "\"の設定は、未定義です。");
-}
-
-// ---- lines ----
-
-std::vector<std::string> LinesOf(std::string_view text) {
-  std::vector<std::string> out;
-  support::ForEachLine(text, [&](std::string_view line) { out.emplace_back(line); });
-  return out;
-}
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) {
-    out += l;
-    out += "\r\n";
-  }
-  return out;
-}
-
-// ---- offsets in a text (bytes; CR LF counts 2) ----
-
-// The position clamped into the text and moved back to the start of the
-// character it falls in.
-int Boundary(const std::string& s, int64_t pos) {
-  if (pos <= 0) return 0;
-  if (pos >= static_cast<int64_t>(s.size())) return static_cast<int>(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t next = i + sjis::CharLen(s, i);
-    if (static_cast<int64_t>(next) > pos) break;
-    i = next;
-  }
-  return static_cast<int>(i);
-}
-
-// The starts of the lines of a text (a line break at the end starts one more).
-std::vector<int> LineStarts(const std::string& s) {
-  std::vector<int> starts{0};
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      starts.push_back(static_cast<int>(i + 1));
-    } else if (sjis::IsLead(s[i]) && i + 1 < s.size()) {
-      ++i;
-    }
-  }
-  return starts;
-}
-
-// The length of line `line` without its line break.
-int LineLength(const std::string& s, const std::vector<int>& starts, int line) {
-  int a = starts[line];
-  int b = a;
-  while (b < static_cast<int>(s.size()) && s[b] != '\r' && s[b] != '\n') ++b;
-  return b - a;
-}
-
-// The caret (the end of the selection) as line and column.
-void SyncCaret(TObjNode& node) {
-  int caret = node.selStart + node.selLength;
-  std::vector<int> starts = LineStarts(node.text);
-  int line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin()) - 1;
-  node.caretLine = std::max(line, 0);
-  node.caretCol = caret - starts[node.caretLine];
-}
-
-// The caret at (line, column): the column is cut at the line's end.
-void PlaceCaret(TObjNode& node, int line, int col) {
-  std::vector<int> starts = LineStarts(node.text);
-  line = std::clamp(line, 0, static_cast<int>(starts.size()) - 1);
-  int len = LineLength(node.text, starts, line);
-  node.selStart = Boundary(node.text, starts[line] + std::clamp(col, 0, len));
-  node.selLength = 0;
-  node.caretLine = line;
-  node.caretCol = node.selStart - starts[line];
-}
-
-// A program change of the content of an edit kind: the selection goes to the
-// start; 変更した時 when the content is another.
-void ChangeContent(TTamaBase& t, TObjNode& node, std::string text) {
-  bool changed = node.text != text;
-  node.text = std::move(text);
-  node.runs.clear();
-  node.hasTypingFont = false;
-  node.selStart = node.selLength = 0;
-  node.caretLine = node.caretCol = 0;
-  Changed(t, node);
-  if (changed && In(node.kind, kContentKinds)) RaiseSlotEvent(t, node, kSlotChange);
-}
-
 // ---- geometry ----
-
-// A ラベル follows its caption until the program sizes it.
-void FitLabel(TTamaBase& t, TObjNode& node) {
-  if (node.kind != kLabel || node.sizeSet) return;
-  TView& view = *Gui(t).view;
-  int lines = 0, widest = 0;
-  support::ForEachLine(node.text, [&](std::string_view line) {
-    ++lines;
-    widest = std::max(widest, view.TextWidth(node.font, line));
-  });
-  node.w = widest;
-  node.h = ClampInt(int64_t{std::max(lines, 1)} * view.TextHeight(node.font));
-}
 
 // Centres the object horizontally in its container: a container object's
 // full width, a window's client width (the model keeps both as w); a window
@@ -289,39 +146,6 @@ void WriteSize(TTamaBase& t, TObjNode& node, std::string_view value) {
   Changed(t, node);
 }
 
-// ---- items ----
-
-// Items compare with ASCII letters folded to upper case; the order of equal
-// items stays. The selection follows its item.
-void SortItems(TObjNode& node) {
-  auto key = [](const std::string& s) {
-    std::string k = s;
-    for (size_t i = 0; i < k.size(); ++i) {
-      if (sjis::IsLead(k[i]) && i + 1 < k.size()) {
-        ++i;
-        continue;
-      }
-      if (k[i] >= 'a' && k[i] <= 'z') k[i] = static_cast<char>(k[i] - 'a' + 'A');
-    }
-    return k;
-  };
-  std::vector<std::pair<std::string, int>> keyed;
-  keyed.reserve(node.items.size());
-  for (size_t i = 0; i < node.items.size(); ++i) keyed.emplace_back(key(node.items[i]), static_cast<int>(i));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::string> items;
-  items.reserve(keyed.size());
-  int selected = -1;
-  for (size_t i = 0; i < keyed.size(); ++i) {
-    if (keyed[i].second == node.selected) selected = static_cast<int>(i);
-    items.push_back(std::move(node.items[keyed[i].second]));
-  }
-  node.items = std::move(items);
-  node.selected = selected;
-}
-
-bool ValidItem(const TObjNode& node, int i) { return i >= 0 && i < static_cast<int>(node.items.size()); }
-
 // ---- keyboard shortcuts ----
 
 // "Ctrl+S", "Shift+Ctrl+F5", "Alt+Del": modifiers in any order and case,
@@ -377,11 +201,27 @@ bool ParseShortcut(std::string_view written, std::string& canonical) {
   return true;
 }
 
-// ---- the texts of the kinds ----
+}  // namespace
 
-std::string SelectedItem(const TObjNode& node) {
-  return ValidItem(node, node.selected) ? node.items[node.selected] : std::string();
+std::string ShortcutOfKey(int code, unsigned modifiers) {
+  static const std::pair<int, const char*> kNames[] = {
+      {8, "BkSp"},  {9, "Tab"},  {13, "Enter"}, {27, "Esc"},   {32, "Space"}, {33, "PgUp"}, {34, "PgDn"},
+      {35, "End"},  {36, "Home"}, {37, "Left"}, {38, "Up"},    {39, "Right"}, {40, "Down"}, {45, "Ins"},
+      {46, "Del"},
+  };
+  std::string key;
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) key = std::string(1, static_cast<char>(code));
+  if (code >= 112 && code < 112 + 24) key = "F" + std::to_string(code - 111);
+  for (const auto& [c, name] : kNames)
+    if (code == c) key = name;
+  if (key.empty()) return {};
+  return std::string(modifiers & kModShift ? "Shift+" : "") + (modifiers & kModCtrl ? "Ctrl+" : "") +
+         (modifiers & kModAlt ? "Alt+" : "") + key;
 }
+
+namespace {
+
+// ---- selections ----
 
 std::string SelectedText(const TObjNode& node) {
   if (In(node.kind, kEditKinds)) {
@@ -393,308 +233,6 @@ std::string SelectedText(const TObjNode& node) {
   if (node.kind == kTree && node.treeSelected >= 0 && node.treeSelected < static_cast<int>(node.tree.size()))
     return node.tree[node.treeSelected].text;
   return {};
-}
-
-std::string TextOf(TTamaBase& t, const TObjNode& node) {
-  switch (node.kind) {
-    case kButton:
-    case kLabel:
-    case kCheck:
-    case kPanel:
-    case kForm:
-    case kEdit:
-    case kCombo:
-    case kMemo:
-    case kRichEdit:
-    case kMenu:
-    case kTEditor:
-      return node.text;
-    case kList:
-    case kRadio:
-      return SelectedItem(node);
-    case kGrid:
-      return GridText(node);
-    case kBrowser:
-      return node.url;
-    case kTabPage:
-      return JoinLines(node.pages);
-    default:
-      return WordValue(t, node);
-  }
-}
-
-std::string ItemsOf(TTamaBase& t, const TObjNode& node) {
-  switch (node.kind) {
-    case kCombo:
-    case kList:
-    case kRadio:
-      return JoinLines(node.items);
-    case kForm:
-    case kPanel:
-    case kScroll:
-    case kTabPage: {
-      TGuiState& g = Gui(t);
-      std::string out;
-      // the picture layer lies under the other widgets and stands for the
-      // form (its events are the form's): the form's own name comes first,
-      // but for 母艦, whose layer carries number 0
-      const bool layer = node.kind == kForm && node.number > 0 && node.imgNumber > 0;
-      if (layer) out += node.name + "\r\n";
-      for (int number : node.children) {
-        if (layer && number == node.imgNumber) continue;
-        TObjNode* child = number > 0 ? g.Find(number) : nullptr;
-        if (!child || child->name.empty()) continue;
-        if (node.kind == kTabPage && child->page != node.activePage) continue;
-        out += child->name + "\r\n";
-      }
-      return out;
-    }
-    case kGrid:
-      return GridItems(node);
-    case kTree: {
-      std::string out;
-      for (const auto& n : node.tree) out += n.path + "\r\n";
-      return out;
-    }
-    default:
-      return {};
-  }
-}
-
-int64_t ValueOf(const TObjNode& node) {
-  switch (node.kind) {
-    case kBar: return node.barPos;
-    case kCombo:
-    case kList:
-    case kRadio: return node.selected;
-    case kGrid: return node.gridRow;
-    case kCheck:
-    case kMenu: return node.checked ? 1 : 0;
-    case kAnime: return node.interval;
-    case kTabPage: return node.activePage;
-    default: return 0;
-  }
-}
-
-// ---- writes of the texts ----
-
-void WriteText(TTamaBase& t, TObjNode& node, const std::string& text) {
-  SetWordValue(t, node, text);
-  switch (node.kind) {
-    case kButton: {
-      node.text = text;
-      int width = Gui(t).view->TextWidth(node.font, text);
-      if (width > node.w) node.w = width + 10;
-      Changed(t, node);
-      return;
-    }
-    case kEdit:
-    case kCombo:
-    case kMemo:
-    case kRichEdit:
-    case kTEditor:
-      ChangeContent(t, node, text);
-      return;
-    case kLabel:
-      node.text = text;
-      FitLabel(t, node);
-      Changed(t, node);
-      return;
-    case kCheck:
-    case kPanel:
-    case kForm:
-    case kMenu:
-      node.text = text;
-      Changed(t, node);
-      return;
-    case kList:
-    case kRadio:
-      if (!ValidItem(node, node.selected)) return;
-      node.items[node.selected] = text;
-      Changed(t, node);
-      return;
-    case kGrid:
-      LoadGrid(t, node, text);
-      return;
-    case kTabPage:
-      SetPages(t, node, text);
-      return;
-    default:
-      RaiseNoSetting(t, node);
-  }
-}
-
-void WriteItems(TTamaBase& t, TObjNode& node, const std::string& text) {
-  switch (node.kind) {
-    case kCombo:
-    case kList: {
-      std::vector<std::string> items = LinesOf(text);
-      if (node.kind == kCombo) std::erase_if(items, [](const std::string& s) { return s.empty(); });
-      node.items = std::move(items);
-      node.selected = -1;
-      if (node.sorted) SortItems(node);
-      Changed(t, node);
-      return;
-    }
-    case kRadio:
-      node.items = LinesOf(text);
-      node.selected = std::min(node.selected, static_cast<int>(node.items.size()) - 1);
-      Changed(t, node);
-      return;
-    case kForm:
-    case kPanel:
-    case kScroll:
-    case kTabPage:
-      support::ForEachLine(text, [&](std::string_view line) {
-        THashNode* word = t.words.Find(line, false);
-        if (!word) word = t.words.Find(line, true);
-        TObjNode* object = word && word->Kind == wkObject ? ObjectOfWord(t, *word) : nullptr;
-        if (!object) t.Raise("\"" + std::string(line) + "\"は、オブジェクトではありません。");
-        Reparent(t, *object, node);
-      });
-      Changed(t, node);
-      return;
-    case kGrid:
-      LoadGrid(t, node, text);
-      return;
-    case kTree: {
-      bool hadSelection = node.treeSelected >= 0;
-      node.tree.clear();
-      node.treeSelected = -1;
-      AddTreePaths(t, node, text);
-      Changed(t, node);
-      if (hadSelection) RaiseTreeChange(t, node);
-      return;
-    }
-    default:
-      RaiseUndefinedSetting(t, node, PropertyNameOf(kPropItems));
-  }
-}
-
-void WriteValue(TTamaBase& t, TObjNode& node, const std::string& text) {
-  SetWordValue(t, node, text);
-  const int n = IntOr(text, -1);
-  switch (node.kind) {
-    case kBar:
-      if (n >= 0) {
-        int pos = std::clamp(n, node.barMin, std::max(node.barMin, node.barMax));
-        bool changed = pos != node.barPos;
-        node.barPos = pos;
-        Changed(t, node);
-        if (changed) RaiseSlotEvent(t, node, kSlotChange);
-      }
-      return;
-    case kCombo:
-      if (ValidItem(node, n)) {
-        node.selected = n;
-        bool changed = node.text != node.items[n];
-        node.text = node.items[n];
-        node.selStart = node.selLength = 0;
-        Changed(t, node);
-        if (changed) RaiseSlotEvent(t, node, kSlotChange);
-      }
-      return;
-    case kList:
-    case kRadio:
-      if (ValidItem(node, n)) {
-        node.selected = n;
-        Changed(t, node);
-      }
-      return;
-    case kGrid:
-      SetGridRow(t, node, n);
-      return;
-    case kCheck:
-    case kMenu:
-      node.checked = IntOr(text, 0) != 0;
-      Changed(t, node);
-      return;
-    case kAnime:
-      if (n >= 0) {
-        node.interval = n;
-        Changed(t, node);
-      }
-      return;
-    case kTabPage: {
-      int page = IntOr(text, 0);
-      if (page >= 0 && page < static_cast<int>(node.pages.size())) {
-        node.activePage = page;
-        Changed(t, node);
-      }
-      return;
-    }
-    default:
-      RaiseNoSetting(t, node);
-  }
-}
-
-void WritePicture(TTamaBase& t, TObjNode& node, const std::string& text) {
-  SetWordValue(t, node, text);
-  switch (node.kind) {
-    case kButton:
-      node.pictureButton = true;
-      if (text.empty()) {
-        node.hasPicture = false;
-        node.pictureW = node.pictureH = 0;
-        node.pictureFile.clear();
-      } else {
-        Changed(t, node);
-        TPictureSize size = LoadPicture(t, text, &node.pictureFile);
-        node.hasPicture = true;
-        node.pictureW = size.w;
-        node.pictureH = size.h;
-      }
-      Changed(t, node);
-      return;
-    case kImage:
-      if (text.empty()) {
-        node.hasPicture = false;
-        node.picture.reset();
-        node.pictureW = node.pictureH = 0;
-      } else {
-        SetPicture(t, node, LoadPixels(t, text, "画像"));
-        node.w = node.pictureW;
-        node.h = node.pictureH;
-      }
-      Changed(t, node);
-      return;
-    case kForm: {
-      TObjNode& layer = PictureLayer(t, node);
-      if (text.empty()) {
-        layer.hasPicture = false;
-        layer.picture.reset();
-        if (layer.number == 0) Gui(t).drawnText.clear();
-      } else {
-        SetPicture(t, layer, LoadPixels(t, text, "画像"));
-        if (&layer != &node) {
-          layer.w = layer.pictureW;
-          layer.h = layer.pictureH;
-        }
-      }
-      Changed(t, layer);
-      return;
-    }
-    case kAnime:
-      LoadFrames(t, node, text, false);
-      return;
-    case kMenu:
-      if (text.empty()) {
-        node.ownerDraw = false;
-        node.hasPicture = false;
-        node.pictureW = node.pictureH = 0;
-        node.pictureFile.clear();
-      } else {
-        TPictureSize size = LoadPicture(t, text, &node.pictureFile);
-        node.hasPicture = true;
-        node.ownerDraw = true;
-        node.pictureW = size.w;
-        node.pictureH = size.h;
-      }
-      Changed(t, node);
-      return;
-    default:
-      RaiseNoSetting(t, node);
-  }
 }
 
 void WriteSelectedText(TTamaBase& t, TObjNode& node, const std::string& text) {
@@ -738,6 +276,497 @@ void WriteVisible(TTamaBase& t, TObjNode& node, bool visible) {
   Changed(t, node);
 }
 
+// ---- the reads and writes of the rows ----
+
+// The form a write takes its value in.
+enum class TWriteForm {
+  kValue,     // the value resolved (a literal, a word, an expression)
+  kPlace,     // a point or rectangle as written (サイズ, 位置)
+  kHandler,   // an event's handler as written (a label, an inline text)
+  kReadOnly,  // no write: "…は、読取専用です。"
+};
+
+using TRead = TValue (*)(TTamaBase& t, TObjNode& node, int property);
+using TWrite = void (*)(TTamaBase& t, TObjNode& node, int property, const std::string& value);
+
+struct TPropertyRow {
+  int id;
+  unsigned readable;  // the kinds it is read from (others: the undefined setting)
+  unsigned writable;  // the kinds it is written to (others: the undefined setting)
+  TWriteForm form;
+  TRead read;
+  TWrite write;
+};
+
+// geometry
+
+TValue ReadX(TTamaBase&, TObjNode& node, int) { return Number(node.x); }
+TValue ReadY(TTamaBase&, TObjNode& node, int) { return Number(node.y); }
+TValue ReadWidth(TTamaBase&, TObjNode& node, int) { return Number(node.w); }
+TValue ReadHeight(TTamaBase&, TObjNode& node, int) { return Number(node.h); }
+
+void WriteX(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.x = IntOf(text);
+  Changed(t, node);
+}
+void WriteY(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.y = IntOf(text);
+  Changed(t, node);
+}
+void WriteWidthRow(TTamaBase& t, TObjNode& node, int, const std::string& text) { WriteWidth(t, node, IntOf(text)); }
+void WriteHeightRow(TTamaBase& t, TObjNode& node, int, const std::string& text) { WriteHeight(t, node, IntOf(text)); }
+
+TValue ReadSize(TTamaBase&, TObjNode& node, int) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", node.x, node.y, ClampInt(int64_t{node.x} + node.w),
+                ClampInt(int64_t{node.y} + node.h));
+  return Text(buf);
+}
+void WriteSizeRow(TTamaBase& t, TObjNode& node, int, const std::string& value) {
+  WriteSize(t, node, PointValue(t, value));
+}
+
+TValue ReadPosition(TTamaBase&, TObjNode& node, int) { return Text(PointText(node.x, node.y)); }
+void WritePosition(TTamaBase& t, TObjNode& node, int property, const std::string& value) {
+  TPoint p;
+  if (!ReadPoint(t, PointValue(t, value), p)) RaiseUndefinedSetting(t, node, PropertyNameOf(property));
+  node.x = p.x;
+  node.y = p.y;
+  Changed(t, node);
+}
+
+TValue ReadRight(TTamaBase& t, TObjNode& node, int) {
+  return Text(PointText(ClampInt(int64_t{node.x} + node.w + Spacing(t)), node.y));
+}
+TValue ReadBelow(TTamaBase& t, TObjNode& node, int) {
+  return Text(PointText(node.x, ClampInt(int64_t{node.y} + node.h + Spacing(t))));
+}
+
+// the content: what the kind table says
+
+TValue ReadText(TTamaBase& t, TObjNode& node, int) {
+  const TKindInfo& k = Kind(node.kind);
+  return Text(k.text ? k.text(t, node) : WordValue(t, node));
+}
+void WriteText(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  SetWordValue(t, node, text);
+  const TKindInfo& k = Kind(node.kind);
+  if (!k.writeText) RaiseNoSetting(t, node);
+  k.writeText(t, node, text);
+}
+
+TValue ReadItems(TTamaBase& t, TObjNode& node, int) {
+  const TKindInfo& k = Kind(node.kind);
+  return Text(k.items ? k.items(t, node) : std::string());
+}
+void WriteItems(TTamaBase& t, TObjNode& node, int property, const std::string& text) {
+  const TKindInfo& k = Kind(node.kind);
+  if (!k.writeItems) RaiseUndefinedSetting(t, node, PropertyNameOf(property));
+  k.writeItems(t, node, text);
+}
+
+TValue ReadValue(TTamaBase&, TObjNode& node, int) {
+  const TKindInfo& k = Kind(node.kind);
+  return Number(k.value ? k.value(node) : 0);
+}
+void WriteValue(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  SetWordValue(t, node, text);
+  const TKindInfo& k = Kind(node.kind);
+  if (!k.writeValue) RaiseNoSetting(t, node);
+  k.writeValue(t, node, text);
+}
+
+TValue ReadWordValue(TTamaBase& t, TObjNode& node, int) { return Text(WordValue(t, node)); }
+void WritePicture(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  SetWordValue(t, node, text);
+  const TKindInfo& k = Kind(node.kind);
+  if (!k.writePicture) RaiseNoSetting(t, node);
+  k.writePicture(t, node, text);
+}
+void WriteAddedPicture(TTamaBase& t, TObjNode& node, int, const std::string& text) { LoadFrames(t, node, text, true); }
+
+TValue ReadTitle(TTamaBase& t, TObjNode& node, int) { return Text(node.kind == kForm ? node.text : WordValue(t, node)); }
+
+// a window's picture layer takes these for the window
+TObjNode& LayerOrSelf(TTamaBase& t, TObjNode& node) { return node.kind == kForm ? PictureLayer(t, node) : node; }
+
+TValue ReadStretch(TTamaBase& t, TObjNode& node, int) {
+  if (!In(node.kind, kStretchKinds)) return {std::string(), kTagNumber};
+  return Number(LayerOrSelf(t, node).stretch);
+}
+void WriteStretch(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  TObjNode& target = LayerOrSelf(t, node);
+  target.stretch = IntOf(text) > 0;
+  Changed(t, target);
+}
+
+TValue ReadTransparent(TTamaBase& t, TObjNode& node, int) {
+  if (node.kind == kForm) return Number(PictureLayer(t, node).transparent);
+  return Number(In(node.kind, kTransparentKinds) ? node.transparent : 0);
+}
+void WriteTransparent(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  TObjNode& target = LayerOrSelf(t, node);
+  target.transparent = IntOf(text) > 0;
+  Changed(t, target);
+}
+
+// the bar
+
+TValue ReadMax(TTamaBase&, TObjNode& node, int) { return Number(node.kind == kBar ? node.barMax : 0); }
+TValue ReadMin(TTamaBase&, TObjNode& node, int) { return Number(node.kind == kBar ? node.barMin : 0); }
+void WriteRange(TTamaBase& t, TObjNode& node, int property, const std::string& text) {
+  int n = IntOr(text, 0);
+  if (property == kPropMax) {
+    node.barMax = n;
+    node.barMin = std::min(node.barMin, n);
+  } else {
+    node.barMin = n;
+    node.barMax = std::max(node.barMax, n);
+  }
+  node.barPos = std::clamp(node.barPos, node.barMin, node.barMax);
+  SetWordValue(t, node, text);
+  Changed(t, node);
+}
+
+TValue ReadOrientation(TTamaBase&, TObjNode& node, int) { return Text(node.vertical ? "縦" : "横"); }
+void WriteOrientation(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.vertical = text == "縦";
+  Changed(t, node);
+}
+
+// the animation
+
+TValue ReadButtonMode(TTamaBase&, TObjNode& node, int) { return Untagged(std::to_string(node.buttonMode)); }
+void WriteButtonMode(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int n = IntOf(text);
+  node.buttonMode = n == 1 || n == 2 ? n : 0;
+  Changed(t, node);
+}
+TValue ReadRepeat(TTamaBase&, TObjNode& node, int) { return Number(node.kind == kAnime ? node.repeat : 0); }
+void WriteRepeat(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.repeat = node.repeatWritten = IntOr(text, 0);
+  Changed(t, node);
+}
+TValue ReadSound(TTamaBase&, TObjNode& node, int) { return Text(node.kind == kAnime ? node.sound : std::string()); }
+void WriteSound(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.sound = text;
+  Changed(t, node);
+}
+
+// state
+
+TValue ReadVisible(TTamaBase&, TObjNode& node, int) { return Number(node.visible); }
+void WriteVisibleRow(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  WriteVisible(t, node, IntOr(text, 0) != 0);
+}
+TValue ReadEnabled(TTamaBase&, TObjNode& node, int) { return Number(node.enabled); }
+void WriteEnabled(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.enabled = IntOr(text, 0) != 0;
+  Changed(t, node);
+}
+
+// 編集: a text that can be typed in (a tree's nodes renamed, a grid's cells)
+TValue ReadEditable(TTamaBase&, TObjNode& node, int) {
+  if (node.kind == kCombo) return Number(node.comboEditable);
+  if (node.kind == kGrid) return Number(node.gridEdit);
+  return Number(!node.readOnly);
+}
+void WriteEditable(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int n = IntOf(text);
+  if (node.kind == kCombo)
+    node.comboEditable = n != 0;
+  else if (node.kind == kGrid)
+    node.gridEdit = n >= 1;
+  else
+    node.readOnly = node.kind == kTree ? n < 1 : n == 0;
+  SetWordValue(t, node, text);
+  Changed(t, node);
+}
+
+TValue ReadBackground(TTamaBase&, TObjNode& node, int) {
+  return Number(In(node.kind, kBackgroundRead) ? node.background : 0);
+}
+void WriteBackground(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int64_t colour = ReadColour(text, -1);
+  node.background = colour;
+  if (node.kind == kForm) {
+    // the picture layer is cleared and filled with the colour over the client area
+    TObjNode& layer = PictureLayer(t, node);
+    layer.background = colour;
+    layer.hasPicture = false;
+    layer.picture.reset();
+    if (layer.number == 0) Gui(t).drawnText.clear();
+    layer.pictureW = node.w;
+    layer.pictureH = node.h;
+    if (&layer != &node) {
+      layer.w = node.w;
+      layer.h = node.h;
+      Changed(t, layer);
+    }
+  }
+  Changed(t, node);
+}
+
+TValue ReadName(TTamaBase&, TObjNode& node, int) { return Untagged(node.name); }
+TValue ReadKind(TTamaBase&, TObjNode& node, int) { return Untagged(KindWord(node.kind)); }
+TValue ReadHandle(TTamaBase& t, TObjNode& node, int) { return Number(Gui(t).view->Handle(node)); }
+
+TValue ReadScrollBars(TTamaBase&, TObjNode& node, int) {
+  static const char* const kBars[] = {"", "縦", "横", "両方"};
+  return Text(kBars[node.scrollBars & 3]);
+}
+void WriteScrollBars(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.scrollBars = text == "縦" ? 1 : text == "横" ? 2 : text == "両方" ? 3 : 0;
+  Changed(t, node);
+}
+
+// the font
+
+TValue ReadFontName(TTamaBase&, TObjNode& node, int) {
+  return Text(In(node.kind, kFontKinds) ? node.font.name : std::string());
+}
+void WriteFontName(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  TFontSpec spec = ParseFontSpec(text);
+  node.font.name = spec.name;
+  node.font.bold = spec.bold;
+  node.font.italic = spec.italic;
+  node.font.underline = spec.underline;
+  node.font.size = spec.size > 0 ? spec.size : ReadInteger(t.QuickWord("文字サイズ").Value(), 12);
+  FitLabel(t, node);
+  Changed(t, node);
+}
+TValue ReadFontSize(TTamaBase&, TObjNode& node, int) { return Number(In(node.kind, kFontKinds) ? node.font.size : 0); }
+void WriteFontSize(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.font.size = IntOr(text, 9);
+  FitLabel(t, node);
+  Changed(t, node);
+}
+TValue ReadFontColour(TTamaBase&, TObjNode& node, int) {
+  return Number(In(node.kind, kFontKinds) ? node.font.color : 0);
+}
+void WriteFontColour(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  if (node.kind == kButton) node.pictureButton = true;
+  node.font.color = ReadColour(text, 0);
+  Changed(t, node);
+}
+
+TValue ReadNothing(TTamaBase&, TObjNode&, int) { return Untagged({}); }
+void WriteFileDrop(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.fileDrop = text != "0";
+  Changed(t, node);
+}
+
+// the window
+
+TValue ReadResize(TTamaBase&, TObjNode& node, int) { return Number(node.kind == kForm && node.style != 1 ? 1 : 0); }
+void WriteResize(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  node.style = IntOf(text) >= 1 ? 2 : 1;
+  Changed(t, node);
+}
+TValue ReadStyle(TTamaBase&, TObjNode& node, int) { return Number(node.kind == kForm ? node.style : 0); }
+void WriteStyle(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int n = IntOf(text);
+  if (n >= 0 && n <= 5) node.style = n;
+  Changed(t, node);
+}
+
+TValue ReadShortcut(TTamaBase&, TObjNode& node, int) { return Text(node.kind == kMenu ? node.shortcut : std::string()); }
+void WriteShortcut(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  std::string shortcut;
+  if (!ParseShortcut(text, shortcut)) t.Raise("\"" + node.name + "\"のショートカットキーの割り当てに失敗");
+  node.shortcut = shortcut;
+  SetWordValue(t, node, text);
+  Changed(t, node);
+}
+
+TValue ReadIme(TTamaBase&, TObjNode& node, int) { return Number(In(node.kind, kImeKinds) ? node.ime : 0); }
+void WriteIme(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int n = IntOf(text);
+  // a combo box applies the mode to its open window and keeps none
+  if (node.kind != kCombo) node.ime = n >= 1 && n <= 4 ? n : 0;
+  Changed(t, node);
+}
+
+// the selection
+
+TValue ReadSelectedText(TTamaBase&, TObjNode& node, int) { return Text(SelectedText(node)); }
+void WriteSelectedTextRow(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  WriteSelectedText(t, node, text);
+}
+
+TValue ReadSelStart(TTamaBase&, TObjNode& node, int) {
+  if (In(node.kind, kEditKinds)) return Number(node.selStart);
+  return Number(node.kind == kTree ? node.treeSelected : 0);
+}
+void WriteSelStart(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int n = IntOf(text);
+  if (node.kind == kTree) {
+    if (n >= 0 && n < static_cast<int>(node.tree.size())) SelectTreeNode(t, node, n);
+    return;
+  }
+  node.selStart = Boundary(node.text, n);
+  node.selLength = 0;
+  SyncCaret(node);
+  Changed(t, node);
+}
+
+TValue ReadSelLength(TTamaBase&, TObjNode& node, int) { return Number(In(node.kind, kEditKinds) ? node.selLength : 0); }
+void WriteSelLength(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int start = Boundary(node.text, node.selStart);
+  node.selStart = start;
+  node.selLength = Boundary(node.text, static_cast<int64_t>(start) + std::max(IntOf(text), 0)) - start;
+  SyncCaret(node);
+  Changed(t, node);
+}
+
+// 列 and 行: the caret of a memo (列 moves on from the caret), of the editor
+// control (a column of its own), the current cell of a grid
+TValue ReadColumn(TTamaBase&, TObjNode& node, int) {
+  return Untagged(std::to_string(node.kind == kGrid ? node.gridCol : node.caretCol));
+}
+void WriteColumn(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int n = IntOf(text);
+  if (node.kind == kGrid) {
+    if (n < 0 || n >= GridCols(node)) return;
+    node.gridCol = n;
+  } else if (node.kind == kTEditor) {
+    PlaceCaret(node, node.caretLine, n);
+    node.caretCol = std::max(n, 0);
+  } else {
+    // forward from the caret
+    node.selStart = Boundary(node.text, static_cast<int64_t>(node.selStart) + node.selLength + n);
+    node.selLength = 0;
+    SyncCaret(node);
+  }
+  Changed(t, node);
+}
+TValue ReadRow(TTamaBase&, TObjNode& node, int) {
+  return Untagged(std::to_string(node.kind == kGrid ? node.gridRow : node.caretLine));
+}
+void WriteRow(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  int n = IntOf(text);
+  if (node.kind == kGrid) {
+    SetGridRow(t, node, n);
+    return;
+  }
+  if (node.kind == kTEditor) {
+    int col = node.caretCol;
+    PlaceCaret(node, n, col);
+    node.caretCol = col;
+  } else {
+    // the caret goes to the start of that line
+    PlaceCaret(node, n, 0);
+  }
+  Changed(t, node);
+}
+
+TValue ReadUrl(TTamaBase&, TObjNode& node, int) { return Text(node.kind == kBrowser ? node.url : std::string()); }
+void WriteUrl(TTamaBase& t, TObjNode& node, int, const std::string& text) { Navigate(t, node, text); }
+
+void WriteSort(TTamaBase& t, TObjNode& node, int, const std::string& text) {
+  bool on = IntOf(text) != 0;
+  if (node.kind == kGrid) {
+    node.gridSort = on;
+  } else {
+    node.sorted = on;
+    if (on) SortItems(node);
+  }
+  Changed(t, node);
+}
+
+// events: reading イベント runs it; the other event properties (and ソート)
+// are only written
+
+TValue ReadEvent(TTamaBase& t, TObjNode& node, int) {
+  Dispatch(t, node.number);
+  return Untagged({});
+}
+TValue WarnWriteOnly(TTamaBase& t, TObjNode& node, int property) {
+  t.Warn("\"" + node.name + "," + PropertyNameOf(property) + "\"は、未定義です。");
+  return Untagged({});
+}
+void WriteHandler(TTamaBase& t, TObjNode& node, int property, const std::string& value) {
+  if (property == kPropEvent)
+    AttachGenericHandler(t, node, value);
+  else
+    AttachHandler(t, node, SlotOfProperty(property), value);
+}
+
+using enum TWriteForm;
+
+// In the order of the property names (engine/system_words.cpp).
+constexpr TPropertyRow kProperties[] = {
+    {kPropX, kPlaced, kPlaced, kValue, ReadX, WriteX},
+    {kPropY, kPlaced, kPlaced, kValue, ReadY, WriteY},
+    {kPropWidth, kPlaced, kPlaced, kValue, ReadWidth, WriteWidthRow},
+    {kPropHeight, kPlaced, kPlaced, kValue, ReadHeight, WriteHeightRow},
+    {kPropText, kAll, kAll, kValue, ReadText, WriteText},
+    {kPropItems, kAll, kAll, kValue, ReadItems, WriteItems},
+    {kPropValue, kAll, kAll, kValue, ReadValue, WriteValue},
+    {kPropPicture, kAll, kAll, kValue, ReadWordValue, WritePicture},
+    {kPropStretch, kAll, kStretchKinds, kValue, ReadStretch, WriteStretch},
+    {kPropMax, kAll, B(kBar), kValue, ReadMax, WriteRange},
+    {kPropMin, kAll, B(kBar), kValue, ReadMin, WriteRange},
+    {kPropTitle, kAll, kAll, kValue, ReadTitle, WriteText},
+    {kPropOrientation, B(kBar), B(kBar), kValue, ReadOrientation, WriteOrientation},
+    {kPropButtonMode, B(kAnime), B(kAnime), kValue, ReadButtonMode, WriteButtonMode},
+    {kPropVisible, kAll, kAll, kValue, ReadVisible, WriteVisibleRow},
+    {kPropEvent, kAll, kAll, kHandler, ReadEvent, WriteHandler},
+    {kPropOnClick, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropOnDblClick, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropOnMouseDown, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropOnMouseUp, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropOnKeyDown, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropOnKeyUp, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropOnChange, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropEdit, kEditable, kEditable, kValue, ReadEditable, WriteEditable},
+    {kPropTransparent, kAll, kTransparentKinds, kValue, ReadTransparent, WriteTransparent},
+    {kPropBackground, kAll, kBackgroundWrite | B(kForm), kValue, ReadBackground, WriteBackground},
+    {kPropSize, kPlaced, kAll, kPlace, ReadSize, WriteSizeRow},
+    {kPropName, kAll, 0, kReadOnly, ReadName, nullptr},
+    {kPropScrollBars, kMemoKinds, kMemoKinds, kValue, ReadScrollBars, WriteScrollBars},
+    {kPropFontName, kAll, kFontKinds, kValue, ReadFontName, WriteFontName},
+    {kPropFontSize, kAll, kFontKinds, kValue, ReadFontSize, WriteFontSize},
+    {kPropFontColor, kAll, kFontKinds, kValue, ReadFontColour, WriteFontColour},
+    {kPropFileDrop, kAll, kAll, kValue, ReadNothing, WriteFileDrop},
+    {kPropResize, kAll, B(kForm), kValue, ReadResize, WriteResize},
+    {kPropShortcut, kAll, B(kMenu), kValue, ReadShortcut, WriteShortcut},
+    {kPropIme, kAll, kImeKinds, kValue, ReadIme, WriteIme},
+    {kPropRepeat, kAll, B(kAnime), kValue, ReadRepeat, WriteRepeat},
+    {kPropSound, kAll, B(kAnime), kValue, ReadSound, WriteSound},
+    {kPropOnMouseMove, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropAddPicture, kAll, B(kAnime), kValue, ReadWordValue, WriteAddedPicture},
+    {kPropSelText, kAll, kEditKinds | B(kList) | B(kTree), kValue, ReadSelectedText, WriteSelectedTextRow},
+    {kPropHandle, kAll, 0, kReadOnly, ReadHandle, nullptr},
+    {kPropEnabled, kAll, kAll, kValue, ReadEnabled, WriteEnabled},
+    {kPropSelStart, kAll, kEditKinds | B(kTree), kValue, ReadSelStart, WriteSelStart},
+    {kPropSelLength, kAll, kEditKinds, kValue, ReadSelLength, WriteSelLength},
+    {kPropUrl, kAll, B(kBrowser), kValue, ReadUrl, WriteUrl},
+    {kPropRight, kPlaced, 0, kReadOnly, ReadRight, nullptr},
+    {kPropBelow, kPlaced, 0, kReadOnly, ReadBelow, nullptr},
+    {kPropOnFileDrop, kAll, kAll, kHandler, WarnWriteOnly, WriteHandler},
+    {kPropStyle, kAll, B(kForm), kValue, ReadStyle, WriteStyle},
+    {kPropW, kPlaced, kPlaced, kValue, ReadWidth, WriteWidthRow},
+    {kPropH, kPlaced, kPlaced, kValue, ReadHeight, WriteHeightRow},
+    {kPropPosition, kPlaced, kPlaced, kPlace, ReadPosition, WritePosition},
+    {kPropColumn, kCaretKinds, kCaretKinds, kValue, ReadColumn, WriteColumn},
+    {kPropRow, kCaretKinds, kCaretKinds, kValue, ReadRow, WriteRow},
+    {kPropSort, kAll, B(kCombo) | B(kList) | B(kGrid), kValue, WarnWriteOnly, WriteSort},
+    {kPropKind, kAll, 0, kReadOnly, ReadKind, nullptr},
+};
+static_assert(std::size(kProperties) == kPropCount);
+
+constexpr bool RowsInOrder() {
+  for (int i = 0; i < kPropCount; ++i)
+    if (kProperties[i].id != i) return false;
+  return true;
+}
+static_assert(RowsInOrder(), "the rows of the property table follow the property names");
+
+const TPropertyRow* RowOf(int property) {
+  return property >= 0 && property < kPropCount ? &kProperties[property] : nullptr;
+}
+
 }  // namespace
 
 std::string PropertyNameOf(int property) {
@@ -746,463 +775,57 @@ std::string PropertyNameOf(int property) {
 }
 
 int SlotOfProperty(int property) {
-  switch (property) {
-    case kPropEvent: return kSlotEvent;
-    case kPropOnClick: return kSlotClick;
-    case kPropOnDblClick: return kSlotDblClick;
-    case kPropOnMouseDown: return kSlotMouseDown;
-    case kPropOnMouseUp: return kSlotMouseUp;
-    case kPropOnKeyDown: return kSlotKeyDown;
-    case kPropOnKeyUp: return kSlotKeyUp;
-    case kPropOnChange: return kSlotChange;
-    case kPropOnMouseMove: return kSlotMouseMove;
-    case kPropOnFileDrop: return kSlotFileDrop;
-    default: return -1;
-  }
+  static const int kSlots[][2] = {
+      {kPropEvent, kSlotEvent},         {kPropOnClick, kSlotClick},       {kPropOnDblClick, kSlotDblClick},
+      {kPropOnMouseDown, kSlotMouseDown}, {kPropOnMouseUp, kSlotMouseUp}, {kPropOnKeyDown, kSlotKeyDown},
+      {kPropOnKeyUp, kSlotKeyUp},       {kPropOnChange, kSlotChange},     {kPropOnMouseMove, kSlotMouseMove},
+      {kPropOnFileDrop, kSlotFileDrop},
+  };
+  for (const auto& [p, slot] : kSlots)
+    if (p == property) return slot;
+  return -1;
+}
+
+bool CanRead(int kind, int property) {
+  const TPropertyRow* row = RowOf(property);
+  return row && InKinds(kind, row->readable);
+}
+
+bool CanWrite(int kind, int property) {
+  const TPropertyRow* row = RowOf(property);
+  return row && row->form != TWriteForm::kReadOnly && InKinds(kind, row->writable);
 }
 
 TValue ReadProperty(TTamaBase& t, TObjNode& node, int property) {
-  const std::string& name = node.name;
-  const int kind = node.kind;
-  const bool menu = kind == kMenu;
-  switch (property) {
-    case kPropX:
-      if (menu) break;
-      return Number(node.x);
-    case kPropY:
-      if (menu) break;
-      return Number(node.y);
-    case kPropWidth:
-    case kPropW:
-      if (menu) break;
-      return Number(node.w);
-    case kPropHeight:
-    case kPropH:
-      if (menu) break;
-      return Number(node.h);
-    case kPropText: return Text(TextOf(t, node));
-    case kPropItems: return Text(ItemsOf(t, node));
-    case kPropValue: return Number(ValueOf(node));
-    case kPropPicture:
-    case kPropAddPicture: return Text(WordValue(t, node));
-    case kPropStretch:
-      if (kind == kForm) return Number(PictureLayer(t, node).stretch);
-      if (In(kind, kStretchKinds)) return Number(node.stretch);
-      return {std::string(), kTagNumber};
-    case kPropMax: return Number(kind == kBar ? node.barMax : 0);
-    case kPropMin: return Number(kind == kBar ? node.barMin : 0);
-    case kPropTitle: return Text(kind == kForm ? node.text : WordValue(t, node));
-    case kPropOrientation:
-      if (kind != kBar) break;
-      return Text(node.vertical ? "縦" : "横");
-    case kPropButtonMode:
-      if (kind != kAnime) break;
-      return Untagged(std::to_string(node.buttonMode));
-    case kPropVisible: return Number(node.visible);
-    case kPropEdit:
-      switch (kind) {
-        case kEdit:
-        case kMemo:
-        case kRichEdit:
-        case kTEditor:
-        case kTree: return Number(!node.readOnly);
-        case kCombo: return Number(node.comboEditable);
-        case kGrid: return Number(node.gridEdit);
-        default: break;
-      }
-      break;
-    case kPropTransparent:
-      if (kind == kForm) return Number(PictureLayer(t, node).transparent);
-      return Number(In(kind, kTransparentKinds) ? node.transparent : 0);
-    case kPropBackground: return Number(In(kind, kBackgroundRead) ? node.background : 0);
-    case kPropSize: {
-      if (menu) break;
-      char buf[96];
-      std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", node.x, node.y, ClampInt(int64_t{node.x} + node.w),
-                    ClampInt(int64_t{node.y} + node.h));
-      return Text(buf);
-    }
-    case kPropName: return Untagged(name);
-    case kPropScrollBars: {
-      if (!In(kind, kMemoKinds)) break;
-      static const char* const kBars[] = {"", "縦", "横", "両方"};
-      return Text(kBars[node.scrollBars & 3]);
-    }
-    case kPropFontName: return Text(In(kind, kFontKinds) ? node.font.name : std::string());
-    case kPropFontSize: return Number(In(kind, kFontKinds) ? node.font.size : 0);
-    case kPropFontColor: return Number(In(kind, kFontKinds) ? node.font.color : 0);
-    case kPropFileDrop: return Untagged({});
-    case kPropResize: return Number(kind == kForm && node.style != 1 ? 1 : 0);
-    case kPropShortcut: return Text(menu ? node.shortcut : std::string());
-    case kPropIme: return Number(In(kind, kImeKinds) ? node.ime : 0);
-    case kPropRepeat: return Number(kind == kAnime ? node.repeat : 0);
-    case kPropSound: return Text(kind == kAnime ? node.sound : std::string());
-    case kPropSelText: return Text(SelectedText(node));
-    case kPropHandle: return Number(Gui(t).view->Handle(node));
-    case kPropEnabled: return Number(node.enabled);
-    case kPropSelStart:
-      if (In(kind, kEditKinds)) return Number(node.selStart);
-      return Number(kind == kTree ? node.treeSelected : 0);
-    case kPropSelLength: return Number(In(kind, kEditKinds) ? node.selLength : 0);
-    case kPropUrl: return Text(kind == kBrowser ? node.url : std::string());
-    case kPropRight:
-      if (menu) break;
-      return Text(PointText(ClampInt(int64_t{node.x} + node.w + Spacing(t)), node.y));
-    case kPropBelow:
-      if (menu) break;
-      return Text(PointText(node.x, ClampInt(int64_t{node.y} + node.h + Spacing(t))));
-    case kPropStyle: return Number(kind == kForm ? node.style : 0);
-    case kPropPosition:
-      if (menu) break;
-      return Text(PointText(node.x, node.y));
-    case kPropColumn:
-      if (In(kind, kMemoKinds) || kind == kTEditor) return Untagged(std::to_string(node.caretCol));
-      if (kind == kGrid) return Untagged(std::to_string(node.gridCol));
-      break;
-    case kPropRow:
-      if (In(kind, kMemoKinds) || kind == kTEditor) return Untagged(std::to_string(node.caretLine));
-      if (kind == kGrid) return Untagged(std::to_string(node.gridRow));
-      break;
-    case kPropKind: return Untagged(KindWord(kind));
-    case kPropEvent:
-      Dispatch(t, node.number);
-      return Untagged({});
-    case kPropOnClick:
-    case kPropOnDblClick:
-    case kPropOnMouseDown:
-    case kPropOnMouseUp:
-    case kPropOnKeyDown:
-    case kPropOnKeyUp:
-    case kPropOnChange:
-    case kPropOnMouseMove:
-    case kPropOnFileDrop:
-    case kPropSort:
-      t.Warn("\"" + name + "," + PropertyNameOf(property) + "\"は、未定義です。");
-      return Untagged({});
-    default:
-      break;
-  }
-  RaiseUndefinedSetting(t, node, PropertyNameOf(property));
+  const TPropertyRow* row = RowOf(property);
+  if (!row || !In(node.kind, row->readable)) RaiseUndefinedSetting(t, node, PropertyNameOf(property));
+  return row->read(t, node, property);
 }
 
 void WriteProperty(TTamaBase& t, TObjNode& node, int property, std::string_view value) {
-  const int kind = node.kind;
-  const bool menu = kind == kMenu;
-  int slot = SlotOfProperty(property);
-  if (property == kPropEvent) {
-    AttachGenericHandler(t, node, value);
-    return;
+  const TPropertyRow* row = RowOf(property);
+  if (!row) {
+    (void)t.EvaluateText(value);
+    RaiseUndefinedSetting(t, node, PropertyNameOf(property));
   }
-  if (slot >= 0) {
-    AttachHandler(t, node, slot, value);
-    return;
-  }
-  switch (property) {
-    case kPropName:
-    case kPropHandle:
-    case kPropRight:
-    case kPropBelow:
-    case kPropKind:
+  switch (row->form) {
+    case TWriteForm::kHandler:
+      row->write(t, node, property, std::string(value));
+      return;
+    case TWriteForm::kReadOnly:
       t.Raise("\"" + PropertyNameOf(property) + "\"は、読取専用です。");
-    case kPropSize:
-      WriteSize(t, node, PointValue(t, value));
+    case TWriteForm::kPlace:
+      // a point or rectangle goes to its reader as written
+      if (!In(node.kind, row->writable)) RaiseUndefinedSetting(t, node, PropertyNameOf(property));
+      row->write(t, node, property, std::string(value));
       return;
-    case kPropPosition: {
-      TPoint p;
-      if (menu || !ReadPoint(t, PointValue(t, value), p)) break;
-      node.x = p.x;
-      node.y = p.y;
-      Changed(t, node);
+    case TWriteForm::kValue: {
+      const std::string text = t.EvaluateText(value);
+      if (!In(node.kind, row->writable)) RaiseUndefinedSetting(t, node, PropertyNameOf(property));
+      row->write(t, node, property, text);
       return;
     }
-    default:
-      break;
   }
-  if (property == kPropPosition) RaiseUndefinedSetting(t, node, PropertyNameOf(property));
-  const std::string text = t.EvaluateText(value);
-  switch (property) {
-    case kPropX:
-      if (menu) break;
-      node.x = IntOf(text);
-      Changed(t, node);
-      return;
-    case kPropY:
-      if (menu) break;
-      node.y = IntOf(text);
-      Changed(t, node);
-      return;
-    case kPropWidth:
-    case kPropW:
-      if (menu) break;
-      WriteWidth(t, node, IntOf(text));
-      return;
-    case kPropHeight:
-    case kPropH:
-      if (menu) break;
-      WriteHeight(t, node, IntOf(text));
-      return;
-    case kPropText:
-    case kPropTitle:
-      WriteText(t, node, text);
-      return;
-    case kPropItems:
-      WriteItems(t, node, text);
-      return;
-    case kPropValue:
-      WriteValue(t, node, text);
-      return;
-    case kPropPicture:
-      WritePicture(t, node, text);
-      return;
-    case kPropStretch: {
-      if (!In(kind, kStretchKinds)) break;
-      TObjNode& target = kind == kForm ? PictureLayer(t, node) : node;
-      target.stretch = IntOf(text) > 0;
-      Changed(t, target);
-      return;
-    }
-    case kPropMax:
-    case kPropMin: {
-      if (kind != kBar) break;
-      int n = IntOr(text, 0);
-      if (property == kPropMax) {
-        node.barMax = n;
-        node.barMin = std::min(node.barMin, n);
-      } else {
-        node.barMin = n;
-        node.barMax = std::max(node.barMax, n);
-      }
-      node.barPos = std::clamp(node.barPos, node.barMin, node.barMax);
-      SetWordValue(t, node, text);
-      Changed(t, node);
-      return;
-    }
-    case kPropOrientation:
-      if (kind != kBar) break;
-      node.vertical = text == "縦";
-      Changed(t, node);
-      return;
-    case kPropButtonMode: {
-      if (kind != kAnime) break;
-      int n = IntOf(text);
-      node.buttonMode = n == 1 || n == 2 ? n : 0;
-      Changed(t, node);
-      return;
-    }
-    case kPropVisible:
-      WriteVisible(t, node, IntOr(text, 0) != 0);
-      return;
-    case kPropEdit: {
-      int n = IntOf(text);
-      switch (kind) {
-        case kEdit:
-        case kMemo:
-        case kRichEdit:
-        case kTEditor: node.readOnly = n == 0; break;
-        case kTree: node.readOnly = n < 1; break;
-        case kCombo: node.comboEditable = n != 0; break;
-        case kGrid: node.gridEdit = n >= 1; break;
-        default: RaiseUndefinedSetting(t, node, PropertyNameOf(property));
-      }
-      SetWordValue(t, node, text);
-      Changed(t, node);
-      return;
-    }
-    case kPropTransparent: {
-      if (!In(kind, kTransparentKinds)) break;
-      TObjNode& target = kind == kForm ? PictureLayer(t, node) : node;
-      target.transparent = IntOf(text) > 0;
-      Changed(t, target);
-      return;
-    }
-    case kPropBackground: {
-      int64_t colour = ReadColour(text, -1);
-      if (kind == kForm) {
-        // the picture layer is cleared and filled with the colour over the client area
-        node.background = colour;
-        TObjNode& layer = PictureLayer(t, node);
-        layer.background = colour;
-        layer.hasPicture = false;
-        layer.picture.reset();
-        if (layer.number == 0) Gui(t).drawnText.clear();
-        layer.pictureW = node.w;
-        layer.pictureH = node.h;
-        if (&layer != &node) {
-          layer.w = node.w;
-          layer.h = node.h;
-          Changed(t, layer);
-        }
-      } else if (In(kind, kBackgroundWrite)) {
-        node.background = colour;
-      } else {
-        break;
-      }
-      Changed(t, node);
-      return;
-    }
-    case kPropScrollBars:
-      if (!In(kind, kMemoKinds)) break;
-      node.scrollBars = text == "縦" ? 1 : text == "横" ? 2 : text == "両方" ? 3 : 0;
-      Changed(t, node);
-      return;
-    case kPropFontName: {
-      if (!In(kind, kFontKinds)) break;
-      TFontSpec spec = ParseFontSpec(text);
-      node.font.name = spec.name;
-      node.font.bold = spec.bold;
-      node.font.italic = spec.italic;
-      node.font.underline = spec.underline;
-      node.font.size = spec.size > 0 ? spec.size : ReadInteger(t.QuickWord("文字サイズ").Value(), 12);
-      FitLabel(t, node);
-      Changed(t, node);
-      return;
-    }
-    case kPropFontSize:
-      if (!In(kind, kFontKinds)) break;
-      node.font.size = IntOr(text, 9);
-      FitLabel(t, node);
-      Changed(t, node);
-      return;
-    case kPropFontColor:
-      if (!In(kind, kFontKinds)) break;
-      if (kind == kButton) node.pictureButton = true;
-      node.font.color = ReadColour(text, 0);
-      Changed(t, node);
-      return;
-    case kPropFileDrop:
-      node.fileDrop = text != "0";
-      Changed(t, node);
-      return;
-    case kPropResize:
-      if (kind != kForm) break;
-      node.style = IntOf(text) >= 1 ? 2 : 1;
-      Changed(t, node);
-      return;
-    case kPropShortcut: {
-      if (!menu) break;
-      std::string shortcut;
-      if (!ParseShortcut(text, shortcut)) t.Raise("\"" + node.name + "\"のショートカットキーの割り当てに失敗");
-      node.shortcut = shortcut;
-      SetWordValue(t, node, text);
-      Changed(t, node);
-      return;
-    }
-    case kPropIme: {
-      if (!In(kind, kImeKinds)) break;
-      int n = IntOf(text);
-      // a combo box applies the mode to its open window and keeps none
-      if (kind != kCombo) node.ime = n >= 1 && n <= 4 ? n : 0;
-      Changed(t, node);
-      return;
-    }
-    case kPropRepeat:
-      if (kind != kAnime) break;
-      node.repeat = node.repeatWritten = IntOr(text, 0);
-      Changed(t, node);
-      return;
-    case kPropSound:
-      if (kind != kAnime) break;
-      node.sound = text;
-      Changed(t, node);
-      return;
-    case kPropAddPicture:
-      if (kind != kAnime) break;
-      LoadFrames(t, node, text, true);
-      return;
-    case kPropSelText:
-      WriteSelectedText(t, node, text);
-      return;
-    case kPropEnabled:
-      node.enabled = IntOr(text, 0) != 0;
-      Changed(t, node);
-      return;
-    case kPropSelStart: {
-      int n = IntOf(text);
-      if (In(kind, kEditKinds)) {
-        node.selStart = Boundary(node.text, n);
-        node.selLength = 0;
-        SyncCaret(node);
-        Changed(t, node);
-        return;
-      }
-      if (kind != kTree) break;
-      if (n >= 0 && n < static_cast<int>(node.tree.size())) SelectTreeNode(t, node, n);
-      return;
-    }
-    case kPropSelLength: {
-      if (!In(kind, kEditKinds)) break;
-      int start = Boundary(node.text, node.selStart);
-      node.selStart = start;
-      node.selLength = Boundary(node.text, static_cast<int64_t>(start) + std::max(IntOf(text), 0)) - start;
-      SyncCaret(node);
-      Changed(t, node);
-      return;
-    }
-    case kPropUrl:
-      if (kind != kBrowser) break;
-      Navigate(t, node, text);
-      return;
-    case kPropStyle: {
-      if (kind != kForm) break;
-      int n = IntOf(text);
-      if (n >= 0 && n <= 5) node.style = n;
-      Changed(t, node);
-      return;
-    }
-    case kPropColumn: {
-      int n = IntOf(text);
-      if (In(kind, kMemoKinds)) {
-        // forward from the caret
-        node.selStart = Boundary(node.text, static_cast<int64_t>(node.selStart) + node.selLength + n);
-        node.selLength = 0;
-        SyncCaret(node);
-      } else if (kind == kTEditor) {
-        PlaceCaret(node, node.caretLine, n);
-        node.caretCol = std::max(n, 0);
-      } else if (kind == kGrid) {
-        if (n < 0 || n >= GridCols(node)) return;
-        node.gridCol = n;
-      } else {
-        break;
-      }
-      Changed(t, node);
-      return;
-    }
-    case kPropRow: {
-      int n = IntOf(text);
-      if (In(kind, kMemoKinds)) {
-        // the caret goes to the start of that line
-        PlaceCaret(node, n, 0);
-      } else if (kind == kTEditor) {
-        int col = node.caretCol;
-        PlaceCaret(node, n, col);
-        node.caretCol = col;
-      } else if (kind == kGrid) {
-        SetGridRow(t, node, n);
-        return;
-      } else {
-        break;
-      }
-      Changed(t, node);
-      return;
-    }
-    case kPropSort: {
-      bool on = IntOf(text) != 0;
-      if (kind == kCombo || kind == kList) {
-        node.sorted = on;
-        if (on) SortItems(node);
-      } else if (kind == kGrid) {
-        node.gridSort = on;
-      } else {
-        break;
-      }
-      Changed(t, node);
-      return;
-    }
-    default:
-      break;
-  }
-  RaiseUndefinedSetting(t, node, PropertyNameOf(property));
 }
 
 }  // namespace tama::gui

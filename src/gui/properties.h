@@ -1,5 +1,5 @@
-// What each of the 57 properties means for each object kind: the read with
-// its value form, and the write of a resolved value.
+// The 57 properties of objects: the property table's reads with their value
+// forms, and its writes.
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,6 +21,15 @@ enum TProperty : int {
   kPropKind, kPropCount
 };
 
+// Whether the property can be read from, or written to, an object of the
+// kind (the rest raise the undefined setting; a read-only property is never
+// written).
+bool CanRead(int kind, int property);
+bool CanWrite(int kind, int property);
+// The shortcut text a key makes (a virtual-key code with the TModifier bits
+// Shift, Alt and Ctrl), as ショートカットキー keeps it ("Shift+Ctrl+S",
+// "F5"); empty for a key no shortcut names.
+std::string ShortcutOfKey(int code, unsigned modifiers);
 // The event slot a property sets (-1 when it sets none).
 int SlotOfProperty(int property);
 // The property's name as the table writes it.

@@ -1,10 +1,12 @@
-// User actions on objects: the model first, then the widget's event.
+// The user-action sink: the model first, then the widget's event.
 #include "gui/user.h"
 
 #include <algorithm>
 
 #include "gui/dialogs.h"
+#include "gui/kinds.h"
 #include "gui/mainwindow.h"
+#include "gui/properties.h"
 #include "gui/readers.h"
 #include "gui/widgets.h"
 #include "support/number.h"
@@ -13,15 +15,10 @@ namespace tama::gui {
 
 namespace {
 
-bool IsTextKind(int kind) {
-  return kind == kEdit || kind == kMemo || kind == kCombo || kind == kRichEdit || kind == kTEditor;
-}
+constexpr unsigned K(int kind) { return KindBit(kind); }
 
-// A slot event of the object numbered `number`, if it is still alive when its
-// turn comes (an earlier handler may have destroyed it).
-void Raise(TTamaBase& t, int number, int slot, const TEventArgs& args = {}) {
-  if (TObjNode* live = Gui(t).Find(number)) RaiseSlotEvent(t, *live, slot, args);
-}
+// The object is still alive after a handler ran (it may have destroyed it).
+bool Live(TTamaBase& t, const TObjNode& node, int number) { return Gui(t).Find(number) == &node; }
 
 // The top-level window an object lies on.
 TObjNode* WindowOf(TGuiState& g, TObjNode* node) {
@@ -46,13 +43,31 @@ std::vector<std::string> SplitCrLf(const std::string& s) {
 
 }  // namespace
 
-TUser UserClick(TTamaBase& t, int number, bool doubleClick) {
-  TObjNode* node = Gui(t).Find(number);
+TObjNode* TUserSink::Find(int number, unsigned kinds, TOutcome& result) {
+  TObjNode* node = Gui(t_).Find(number);
+  if (node && InKinds(node->kind, kinds)) return node;
+  result.Set(TUser::kCannot);
+  return nullptr;
+}
+
+// ---- what the view reads ----
+
+const TObjNode* TUserSink::Node(int number) { return Gui(t_).Find(number); }
+const std::vector<TGuiState::TDrawnText>& TUserSink::DrawnText() { return Gui(t_).drawnText; }
+int64_t TUserSink::MainBackground() { return gui::MainBackground(t_); }
+bool TUserSink::TrayShown() { return Gui(t_).trayIcon; }
+
+// ---- the actions ----
+
+void TUserSink::Click(int number, bool doubleClick) {
   const int slot = doubleClick ? kSlotDblClick : kSlotClick;
-  if (!node || !SlotConnected(node->kind, slot)) return TUser::kCannot;
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, kAllKinds, result);
+  if (!node) return;
+  if (!SlotConnected(node->kind, slot)) return result.Set(TUser::kCannot);
   if (node->kind == kCheck && !doubleClick) {
     node->checked = !node->checked;
-    Changed(t, *node);
+    Changed(t_, *node);
   }
   TEventArgs args;
   if (node->kind == kTree) {
@@ -60,132 +75,142 @@ TUser UserClick(TTamaBase& t, int number, bool doubleClick) {
     if (node->treeSelected >= 0 && node->treeSelected < static_cast<int>(node->tree.size()))
       args.value = node->tree[node->treeSelected].path;
   }
-  Raise(t, number, slot, args);
-  return TUser::kDone;
+  RaiseSlotEvent(t_, *node, slot, args);
 }
 
-TUser UserType(TTamaBase& t, int number, std::string text) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || !IsTextKind(node->kind)) return TUser::kCannot;
-  node->text = std::move(text);
+void TUserSink::Type(int number, const std::string& text) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, kAllKinds, result);
+  if (!node) return;
+  if (!HasTrait(node->kind, kTraitEditText)) return result.Set(TUser::kCannot);
+  node->text = text;
   node->runs.clear();  // typed text takes the box's own font
   node->selStart = static_cast<int>(node->text.size());
   node->selLength = 0;
-  Changed(t, *node);
-  Raise(t, number, kSlotChange);
-  return TUser::kDone;
+  Changed(t_, *node);
+  RaiseSlotEvent(t_, *node, kSlotChange);
 }
 
-TUser UserKey(TTamaBase& t, int number, int slot, int code, unsigned modifiers) {
-  TGuiState& g = Gui(t);
-  TObjNode* node = g.Find(number);
-  if (!node || (slot != kSlotKeyDown && slot != kSlotKeyUp)) return TUser::kCannot;
-  if (!SlotConnected(node->kind, slot)) return TUser::kCannot;
+void TUserSink::Key(int number, int slot, int code, unsigned modifiers) {
+  TGuiState& g = Gui(t_);
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, kAllKinds, result);
+  if (!node) return;
+  if ((slot != kSlotKeyDown && slot != kSlotKeyUp) || !SlotConnected(node->kind, slot))
+    return result.Set(TUser::kCannot);
   TEventArgs args;
   args.key = true;
   args.keyCode = code;
   args.modifiers = modifiers;
   // the main window previews every key of its own widgets
   TObjNode* window = WindowOf(g, node);
-  if (window && window->number == 0 && number != 0) Raise(t, 0, slot, args);
-  Raise(t, number, slot, args);
-  return TUser::kDone;
+  if (window && window->number == 0 && number != 0) {
+    RaiseSlotEvent(t_, *window, slot, args);
+    if (!Live(t_, *node, number)) return;
+  }
+  RaiseSlotEvent(t_, *node, slot, args);
 }
 
-TUser UserMouse(TTamaBase& t, int number, int slot, int x, int y, unsigned modifiers) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || (slot != kSlotMouseDown && slot != kSlotMouseUp && slot != kSlotMouseMove)) return TUser::kCannot;
-  if (!SlotConnected(node->kind, slot)) return TUser::kCannot;
+bool TUserSink::Shortcut(int code, unsigned modifiers) {
+  TObjNode* menu = MenuOfShortcut(t_, code, modifiers);
+  if (!menu) return false;
+  Click(menu->number, false);
+  return true;
+}
+
+void TUserSink::Mouse(int number, int slot, int x, int y, unsigned modifiers) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, kAllKinds, result);
+  if (!node) return;
+  if ((slot != kSlotMouseDown && slot != kSlotMouseUp && slot != kSlotMouseMove) ||
+      !SlotConnected(node->kind, slot))
+    return result.Set(TUser::kCannot);
   TEventArgs args;
   args.mouse = true;
   args.mouseX = x;
   args.mouseY = y;
   args.modifiers = modifiers;
   // an アニメ shows its pressed frame while the left button is down
-  if (node->kind == kAnime && (modifiers & kModLeft) && slot == kSlotMouseDown) {
-    AnimeMouseDown(t, *node, args);
-    return TUser::kDone;
-  }
-  if (node->kind == kAnime && (modifiers & kModLeft) && slot == kSlotMouseUp) {
-    AnimeMouseUp(t, *node, args);
-    return TUser::kDone;
-  }
-  Raise(t, number, slot, args);
-  return TUser::kDone;
+  if (node->kind == kAnime && (modifiers & kModLeft) && slot == kSlotMouseDown) return AnimeMouseDown(t_, *node, args);
+  if (node->kind == kAnime && (modifiers & kModLeft) && slot == kSlotMouseUp) return AnimeMouseUp(t_, *node, args);
+  RaiseSlotEvent(t_, *node, slot, args);
 }
 
-TUser UserSelectItem(TTamaBase& t, int number, int index) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || (node->kind != kList && node->kind != kCombo && node->kind != kRadio)) return TUser::kCannot;
-  if (index < 0 || index >= static_cast<int>(node->items.size())) return TUser::kOutOfRange;
+void TUserSink::SelectItem(int number, int index) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kList) | K(kCombo) | K(kRadio), result);
+  if (!node) return;
+  if (index < 0 || index >= static_cast<int>(node->items.size())) return result.Set(TUser::kOutOfRange);
   node->selected = index;
-  if (node->kind == kCombo) {
+  const bool combo = node->kind == kCombo;
+  if (combo) {
     node->text = node->items[index];
     node->selStart = static_cast<int>(node->text.size());
     node->selLength = 0;
   }
-  Changed(t, *node);
-  Raise(t, number, kSlotClick);
-  if (node->kind == kCombo) Raise(t, number, kSlotChange);
-  return TUser::kDone;
+  Changed(t_, *node);
+  RaiseSlotEvent(t_, *node, kSlotClick);
+  if (combo && Live(t_, *node, number)) RaiseSlotEvent(t_, *node, kSlotChange);
 }
 
-TUser UserCheck(TTamaBase& t, int number, bool on) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kCheck) return TUser::kCannot;
+void TUserSink::Check(int number, bool on) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kCheck), result);
+  if (!node) return;
   node->checked = on;
-  Changed(t, *node);
-  Raise(t, number, kSlotClick);
-  return TUser::kDone;
+  Changed(t_, *node);
+  RaiseSlotEvent(t_, *node, kSlotClick);
 }
 
-TUser UserScroll(TTamaBase& t, int number, int position) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kBar) return TUser::kCannot;
+void TUserSink::Scroll(int number, int position) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kBar), result);
+  if (!node) return;
   node->barPos = std::max(node->barMin, std::min(node->barMax, position));
-  Changed(t, *node);
-  Raise(t, number, kSlotChange);
-  return TUser::kDone;
+  Changed(t_, *node);
+  RaiseSlotEvent(t_, *node, kSlotChange);
 }
 
-TUser UserPage(TTamaBase& t, int number, int page) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kTabPage) return TUser::kCannot;
-  if (page < 0 || page >= static_cast<int>(node->pages.size())) return TUser::kOutOfRange;
-  if (!PageEnabled(*node, page)) return TUser::kCannot;  // a disabled tab takes no click
+void TUserSink::Page(int number, int page) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kTabPage), result);
+  if (!node) return;
+  if (page < 0 || page >= static_cast<int>(node->pages.size())) return result.Set(TUser::kOutOfRange);
+  if (!PageEnabled(*node, page)) return result.Set(TUser::kCannot);  // a disabled tab takes no click
   node->activePage = page;
-  Changed(t, *node);
-  Raise(t, number, kSlotChange);
-  return TUser::kDone;
+  Changed(t_, *node);
+  RaiseSlotEvent(t_, *node, kSlotChange);
 }
 
-TUser UserTreeSelect(TTamaBase& t, int number, int index) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kTree) return TUser::kCannot;
-  if (index < 0 || index >= static_cast<int>(node->tree.size())) return TUser::kOutOfRange;
+void TUserSink::TreeSelect(int number, int index) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kTree), result);
+  if (!node) return;
+  if (index < 0 || index >= static_cast<int>(node->tree.size())) return result.Set(TUser::kOutOfRange);
   node->treeSelected = index;
-  Changed(t, *node);
+  Changed(t_, *node);
   TEventArgs args;
   args.hasValue = true;
   args.value = node->tree[index].path;
-  Raise(t, number, kSlotChange, args);
-  return TUser::kDone;
+  RaiseSlotEvent(t_, *node, kSlotChange, args);
 }
 
-TUser UserCell(TTamaBase& t, int number, int row, int col) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kGrid) return TUser::kCannot;
-  if (row < 0 || col < 0) return TUser::kOutOfRange;
+void TUserSink::Cell(int number, int row, int col) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kGrid), result);
+  if (!node) return;
+  if (row < 0 || col < 0) return result.Set(TUser::kOutOfRange);
   node->gridRow = row;
   node->gridCol = col;
-  Changed(t, *node);
-  Raise(t, number, kSlotClick);
-  return TUser::kDone;
+  Changed(t_, *node);
+  RaiseSlotEvent(t_, *node, kSlotClick);
 }
 
-TUser UserDrop(TTamaBase& t, int number, const std::vector<std::string>& files) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind == kMenu || !node->fileDrop) return TUser::kCannot;
+void TUserSink::Drop(int number, const std::vector<std::string>& files) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, kAllKinds & ~K(kMenu), result);
+  if (!node) return;
+  if (!node->fileDrop) return result.Set(TUser::kCannot);
   std::string list;
   for (const auto& f : files) {
     if (!list.empty()) list += "\r\n";
@@ -195,8 +220,8 @@ TUser UserDrop(TTamaBase& t, int number, const std::vector<std::string>& files) 
     TEventArgs args;
     args.hasValue = true;
     args.value = list;
-    Raise(t, number, kSlotFileDrop, args);
-    return TUser::kDone;
+    RaiseSlotEvent(t_, *node, kSlotFileDrop, args);
+    return;
   }
   // without program code the widget takes the names itself
   if (node->kind == kEdit) {
@@ -206,131 +231,169 @@ TUser UserDrop(TTamaBase& t, int number, const std::vector<std::string>& files) 
   } else if (node->kind == kMemo) {
     node->text = list + "\r\n";
   }
-  Changed(t, *node);
-  return TUser::kDone;
+  Changed(t_, *node);
 }
 
-TUser UserResize(TTamaBase& t, int number, int width, int height) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kForm) return TUser::kCannot;
-  if (width < 0 || height < 0) return TUser::kOutOfRange;
-  Resized(t, *node, width, height);
-  return TUser::kDone;
+void TUserSink::SortColumn(int number, int col) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kGrid), result);
+  if (!node) return;
+  if (col < 0 || col >= GridCols(*node)) return result.Set(TUser::kOutOfRange);
+  SortGridByHeader(t_, *node, col);
 }
 
-TUser UserMoveWindow(TTamaBase& t, int number, int x, int y) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kForm) return TUser::kCannot;
-  node->x = x;
-  node->y = y;
-  Changed(t, *node);
-  return TUser::kDone;
-}
-
-TUser UserClose(TTamaBase& t, int number) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kForm) return TUser::kCannot;
-  CloseRequested(t, *node);
-  return TUser::kDone;
-}
-
-TUser UserEnter(TTamaBase& t, int number, bool enter) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kAnime) return TUser::kCannot;
-  if (enter)
-    AnimeMouseEnter(t, *node);
-  else
-    AnimeMouseLeave(t, *node);
-  return TUser::kDone;
-}
-
-TUser UserSortColumn(TTamaBase& t, int number, int col) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kGrid) return TUser::kCannot;
-  if (col < 0 || col >= GridCols(*node)) return TUser::kOutOfRange;
-  SortGridByHeader(t, *node, col);
-  return TUser::kDone;
-}
-
-TUser UserTreeRename(TTamaBase& t, int number, int index, const std::string& text) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kTree || node->readOnly) return TUser::kCannot;
-  if (index < 0 || index >= static_cast<int>(node->tree.size())) return TUser::kOutOfRange;
+void TUserSink::TreeRename(int number, int index, const std::string& text) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kTree), result);
+  if (!node) return;
+  if (node->readOnly) return result.Set(TUser::kCannot);
+  if (index < 0 || index >= static_cast<int>(node->tree.size())) return result.Set(TUser::kOutOfRange);
   RenameTreeNode(*node, index, text);
-  Changed(t, *node);
-  return TUser::kDone;
+  Changed(t_, *node);
 }
 
-TUser UserEditCell(TTamaBase& t, int number, int row, int col, const std::string& text) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kGrid || !node->gridEdit || !node->grid) return TUser::kCannot;
+void TUserSink::CellEdited(int number, int row, int col, const std::string& text) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kGrid), result);
+  if (!node) return;
+  if (!node->gridEdit || !node->grid) return result.Set(TUser::kCannot);
   // the header and the cells there are; the empty last row takes typing too
-  if (row < 0 || col < 0 || row >= GridRows(*node) || col >= GridCols(*node)) return TUser::kOutOfRange;
+  if (row < 0 || col < 0 || row >= GridRows(*node) || col >= GridCols(*node)) return result.Set(TUser::kOutOfRange);
   node->grid->SetCell(col, row, text);
   node->gridRow = std::max(row, 1);
   node->gridCol = col;
-  Changed(t, *node);
-  return TUser::kDone;
+  Changed(t_, *node);
 }
 
-TUser UserTypeRich(TTamaBase& t, int number, std::string text, std::vector<TTextRun> runs) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kRichEdit) return TUser::kCannot;
+void TUserSink::RichType(int number, const std::string& text, const std::vector<TTextRun>& runs) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kRichEdit), result);
+  if (!node) return;
   int64_t covered = 0;
   for (const TTextRun& r : runs) covered += r.length;
-  if (covered != static_cast<int64_t>(text.size())) runs.clear();
-  node->text = std::move(text);
-  node->runs = std::move(runs);
+  node->text = text;
+  node->runs = covered == static_cast<int64_t>(text.size()) ? runs : std::vector<TTextRun>();
   node->selStart = static_cast<int>(node->text.size());
   node->selLength = 0;
-  Changed(t, *node);
-  Raise(t, number, kSlotChange);
-  return TUser::kDone;
+  Changed(t_, *node);
+  RaiseSlotEvent(t_, *node, kSlotChange);
 }
 
-TUser UserTray(TTamaBase& t, bool right) {
-  TGuiState& g = Gui(t);
-  if (!g.trayIcon || !g.Find(0)) return TUser::kCannot;
-  if (!right) {
-    Raise(t, 0, kSlotClick);
-    return TUser::kDone;
-  }
+void TUserSink::Hover(int number, bool enter) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kAnime), result);
+  if (!node) return;
+  if (enter)
+    AnimeMouseEnter(t_, *node);
+  else
+    AnimeMouseLeave(t_, *node);
+}
+
+void TUserSink::Track(int number, int x, int y, int w, int h) {
+  TOutcome result(outcome);
+  if (TObjNode* node = Find(number, K(kTrack), result)) TrackChanged(t_, *node, x, y, w, h);
+}
+
+void TUserSink::Resize(int number, int width, int height) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kForm), result);
+  if (!node) return;
+  if (width < 0 || height < 0) return result.Set(TUser::kOutOfRange);
+  Resized(t_, *node, width, height);
+}
+
+void TUserSink::MoveWindow(int number, int x, int y) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kForm), result);
+  if (!node) return;
+  node->x = x;
+  node->y = y;
+  Changed(t_, *node);
+}
+
+void TUserSink::Close(int number) {
+  TOutcome result(outcome);
+  if (TObjNode* node = Find(number, K(kForm), result)) CloseRequested(t_, *node);
+}
+
+void TUserSink::Tray(bool right) {
+  TGuiState& g = Gui(t_);
+  TOutcome result(outcome);
+  if (!g.trayIcon || !g.Find(0)) return result.Set(TUser::kCannot);
+  if (!right) return RaiseSlotEvent(t_, g.Main(), kSlotClick);
   TDialogRequest r;
   r.kind = TDialogKind::kYesNo;
   r.command = "タスクトレイへアイコン表示";
   r.caption = g.Main().text.empty() ? std::string("たまかず") : g.Main().text;
   r.message = "終了しますか？";
-  r.font = DrawingFont(t);
-  const TDialogAnswer a = RunDialog(t, r);
+  r.font = DrawingFont(t_);
+  const TDialogAnswer a = RunDialog(t_, r);
   if (a.button == 1)
-    if (TObjNode* main = Gui(t).Find(0)) CloseRequested(t, *main);
-  return TUser::kDone;
+    if (TObjNode* main = g.Find(0)) CloseRequested(t_, *main);
 }
 
-TUser UserTrack(TTamaBase& t, int number, int x, int y, int w, int h) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kTrack) return TUser::kCannot;
-  TrackChanged(t, *node, x, y, w, h);
-  return TUser::kDone;
+bool TUserSink::NavigateRequest(int number, const std::string& url) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kBrowser), result);
+  if (!node) return true;
+  t_.QuickWord("ブラウザ移動先URL").SetValue(url);
+  RaiseSlotEvent(t_, *node, kSlotClick);
+  return ReadInteger(t_.QuickWord("ブラウザURL移動許可").Value(), 0) != 0;
 }
 
-bool UserNavigateRequest(TTamaBase& t, int number, const std::string& url) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kBrowser) return true;
-  t.QuickWord("ブラウザ移動先URL").SetValue(url);
-  Raise(t, number, kSlotClick);
-  return ReadInteger(t.QuickWord("ブラウザURL移動許可").Value(), 0) != 0;
-}
-
-TUser UserPageReached(TTamaBase& t, int number, const std::string& url, const std::string& title) {
-  TObjNode* node = Gui(t).Find(number);
-  if (!node || node->kind != kBrowser) return TUser::kCannot;
+void TUserSink::PageReached(int number, const std::string& url, const std::string& title) {
+  TOutcome result(outcome);
+  TObjNode* node = Find(number, K(kBrowser), result);
+  if (!node) return;
   node->title = title;
   if (!url.empty() && url != node->url)
-    Navigate(t, *node, url);
+    Navigate(t_, *node, url);
   else
-    Changed(t, *node);
-  return TUser::kDone;
+    Changed(t_, *node);
+}
+
+TUserSink& Sink(TTamaBase& t) {
+  TGuiState& g = Gui(t);
+  if (!g.sink) g.sink = std::make_shared<TUserSink>(t);
+  return *g.sink;
+}
+
+TObjNode* MenuOfShortcut(TTamaBase& t, int code, unsigned modifiers) {
+  const std::string shortcut = ShortcutOfKey(code, modifiers & (kModShift | kModAlt | kModCtrl));
+  if (shortcut.empty()) return nullptr;
+  TGuiState& g = Gui(t);
+  for (auto& node : g.objects) {
+    if (!node || node->kind != kMenu || node->shortcut != shortcut) continue;
+    bool reachable = true;
+    for (const TObjNode* n = node.get(); n && reachable; n = n->parent >= 0 ? g.Find(n->parent) : nullptr)
+      reachable = n->kind == kMenu && n->visible && n->enabled;
+    if (reachable) return node.get();
+  }
+  return nullptr;
+}
+
+TUser UserClick(TTamaBase& t, int number, bool doubleClick) {
+  TUserSink& s = Sink(t);
+  s.Click(number, doubleClick);
+  return s.outcome;
+}
+
+TUser UserTreeRename(TTamaBase& t, int number, int index, const std::string& text) {
+  TUserSink& s = Sink(t);
+  s.TreeRename(number, index, text);
+  return s.outcome;
+}
+
+TUser UserEditCell(TTamaBase& t, int number, int row, int col, const std::string& text) {
+  TUserSink& s = Sink(t);
+  s.CellEdited(number, row, col, text);
+  return s.outcome;
+}
+
+TUser UserTypeRich(TTamaBase& t, int number, std::string text, std::vector<TTextRun> runs) {
+  TUserSink& s = Sink(t);
+  s.RichType(number, text, runs);
+  return s.outcome;
 }
 
 }  // namespace tama::gui

@@ -44,6 +44,13 @@ class IViewSink {
   virtual void Mouse(int number, int slot, int x, int y, unsigned modifiers) = 0;
   // slot: kSlotKeyDown, kSlotKeyUp; code: the virtual-key number
   virtual void Key(int number, int slot, int code, unsigned modifiers) = 0;
+  // A key going down that is the shortcut of a menu item chooses the item;
+  // true when it was one (the key then goes no further).
+  virtual bool Shortcut(int code, unsigned modifiers) {
+    (void)code;
+    (void)modifiers;
+    return false;
+  }
   virtual void Drop(int number, const std::vector<std::string>& files) = 0;
   // a click on header cell `col` of a グリッド
   virtual void SortColumn(int number, int col) = 0;

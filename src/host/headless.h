@@ -3,70 +3,41 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "engine/host.h"
+#include "support/loop_core.h"
 
 namespace tama::host {
 
 // Writes Shift-JIS text as UTF-8 with every CR LF and lone CR as a line feed.
 void WriteText(std::FILE* f, std::string_view sjis);
 
-// The event loop without a window: poll(2) on the watched descriptors, with
-// the time-out of the next timer, on the monotonic clock. With the virtual
-// clock (for tests and the fuzz driver), waiting for a timer moves the clock
-// to it at once, unless a descriptor is watched: then the wait is real.
-class THeadlessLoop : public TEventLoop {
+// The event loop without a window: the loop core waiting in poll(2) on the
+// watched descriptors, with the time-out of the next timer, on the monotonic
+// clock. With the virtual clock (for tests and the fuzz driver), waiting for
+// a timer moves the clock to it at once, unless a descriptor is watched: then
+// the wait is real.
+class THeadlessLoop : public TLoopCore {
  public:
   enum class TClock { kReal, kVirtual };
   explicit THeadlessLoop(TClock clock = TClock::kReal) : virtual_(clock == TClock::kVirtual) {}
 
   int64_t Now() override;
-  void Post(TCallback callback) override;
-  TTimerId AddTimer(int64_t delayMs, TCallback callback) override;
-  bool CancelTimer(TTimerId id) override;
-  TTimerId AddBackgroundTimer(int64_t delayMs, TCallback callback) override;
-  TWatchId Watch(int fd, unsigned events, TWatchCallback callback) override;
-  bool Unwatch(TWatchId id) override;
-  TWatchId WatchBackground(int fd, unsigned events, TWatchCallback callback) override;
-  void ProcessPending() override;
-  bool WaitUntil(int64_t deadline) override;
-  void Run() override;
-  void Quit() override { quit_ = true; }
-  bool QuitRequested() const override { return quit_; }
-  bool CanHappen() const override {
-    return !posted_.empty() || timers_.size() > background_.size() ||
-           watches_.size() > backgroundWatches_.size();
-  }
+
+ protected:
+  void PollNow() override;
+  bool Wait(int64_t timeoutMs) override;
 
  private:
-  bool RunPosted();
-  bool RunDueTimers();
   // Polls the watched descriptors (timeout in ms, -1 for none) and runs the
   // callbacks of those that are ready.
   bool PollWatches(int timeoutMs);
 
-  struct TWatch {
-    int fd;
-    unsigned events;
-    TWatchCallback callback;
-  };
   bool virtual_;
   int64_t virtualNow_ = 0;
-  bool quit_ = false;
-  uint64_t nextId_ = 1;
-  std::deque<TCallback> posted_;
-  std::map<std::pair<int64_t, TTimerId>, TCallback> timers_;  // by due time, then by age
-  std::unordered_map<TTimerId, int64_t> timerDue_;
-  std::unordered_set<TTimerId> background_;  // the armed background timers
-  std::map<TWatchId, TWatch> watches_;
-  std::unordered_set<TWatchId> backgroundWatches_;
 };
 
 class THeadlessHost : public THost {
@@ -82,6 +53,8 @@ class THeadlessHost : public THost {
   // Asked before the terminal: the scripted events' answer (true when the
   // next step answered the question).
   std::function<bool(TSecurityAnswer&)> scriptedSecurity;
+  // Told every text 表示 and 言う write (the scripted events read them).
+  std::function<void(std::string_view)> written;
   // The line of a dialog no one can answer goes to standard error.
   void Unanswered(std::string_view line) override;
   // Warnings go to standard error, after their caption.

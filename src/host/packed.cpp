@@ -15,6 +15,7 @@
 #include "engine/tama.h"
 #include "sjis/convert.h"
 #include "support/fmix.h"
+#include "support/writes.h"
 
 namespace tama::host {
 
@@ -31,8 +32,6 @@ bool ReadBytes(const std::string& path, std::string& out) {
   in.seekg(0);
   return static_cast<bool>(in.read(out.data(), size));
 }
-
-bool WriteAll(int fd, const std::string& bytes) { return support::WriteAll(fd, bytes.data(), bytes.size()); }
 
 }  // namespace
 
@@ -132,17 +131,14 @@ std::string PackProgram(const std::string& runtimeExe, const std::string& progra
   } catch (const std::exception& e) {
     return sjis::SjisToUtf8(e.what());
   }
-  std::string tmp = output + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return "cannot write " + output + ": " + std::strerror(errno);
-  bool ok = WriteAll(fd, runtime) && WriteAll(fd, container) && WriteAll(fd, support::ContainerTrailer(runtime.size()));
-  if (fchmod(fd, 0755) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (!ok || rename(tmp.c_str(), output.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    unlink(tmp.c_str());
-    return "cannot write " + output + ": " + why;
+  support::TReplaceFile out;
+  bool ok = out.Open(support::WritePlace(output));
+  if (ok) {
+    out.SetMode(0755);
+    ok = out.Write(runtime) && out.Write(container) && out.Write(support::ContainerTrailer(runtime.size())) &&
+         out.Commit();
   }
+  if (!ok) return "cannot write " + output + ": " + std::strerror(errno);
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -521,6 +522,9 @@ int PrintNormalized(TTamaBase& tama) {
 int Run(std::vector<std::string>& args, TOwnOptions& own);
 
 int Main(int argc, char** argv) {
+  // a file that grows past the size limit fails with its write (which the
+  // command reports, keeping the old file) instead of ending the run
+  signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args;
   TOwnOptions own;
   // a packed program owns its command line: every argument is the program's
@@ -602,6 +606,9 @@ int Run(std::vector<std::string>& args, TOwnOptions& own) {
       return 1;
     }
     host.scriptedSecurity = [&tama](THost::TSecurityAnswer& a) { return gui::ScriptedSecurityAnswer(tama, a); };
+    host.written = [&tama](std::string_view text) {
+      if (gui::TScript* script = gui::ScriptOf(tama)) script->Written(text);
+    };
   }
 
   if (!own.service.empty()) {
@@ -613,7 +620,10 @@ int Run(std::vector<std::string>& args, TOwnOptions& own) {
   // the first run
   int status = RunMain(tama, families);
   std::fflush(stdout);
-  if (const gui::TScript* script = gui::ScriptOf(tama); script && script->failed) status = 1;
+  if (gui::TScript* script = gui::ScriptOf(tama)) {
+    script->Finish(tama);
+    if (script->failed) status = 1;
+  }
   if (!own.dumpFile.empty()) {
     std::ofstream out(own.dumpFile, std::ios::binary);
     out << gui::DumpModel(tama);

@@ -9,7 +9,7 @@
 #include "gui/editor_link.h"
 #include "gui/mainwindow.h"
 #include "gui/objects.h"
-#include "gui/script.h"
+#include "gui/scripted_user.h"
 #include "gui/user.h"
 #include "gui/widgets.h"
 
@@ -18,11 +18,12 @@ namespace tama::host {
 namespace {
 
 // The model's view in window mode: the fixed text metrics of the plain view
-// (programs read the same numbers in both modes), every change passed on to
-// the module's view, and the module's reports passed to the user actions.
-class TWindowView : public gui::TView, public gui::IViewSink {
+// (programs read the same numbers in both modes) and every change passed on
+// to the module's view, which reports the user's actions to the run's
+// user-action sink.
+class TWindowView : public gui::TView {
  public:
-  TWindowView(TTamaBase& t, gui::IWindowSystem& ws) : t_(t) { view_ = ws.MakeView(this); }
+  TWindowView(TTamaBase& t, gui::IWindowSystem& ws) : t_(t) { view_ = ws.MakeView(&gui::Sink(t)); }
   gui::IWindowView* Module() { return view_; }
 
   int ScreenWidth() override { return view_->ScreenWidth(); }
@@ -33,7 +34,7 @@ class TWindowView : public gui::TView, public gui::IViewSink {
   void Created(gui::TObjNode& node) override { view_->Created(node); }
   void Changed(gui::TObjNode& node) override { view_->Changed(node); }
   void Destroyed(gui::TObjNode& node) override { view_->Destroyed(node); }
-  bool Shot(const std::string& file, std::string& error) override { return view_->Shot(file, error); }
+  bool Shot(TTamaBase&, const std::string& file, std::string& error) override { return view_->Shot(file, error); }
   void Beep() override { view_->Beep(); }
   bool Inject(const std::string& verb, const gui::TObjNode& node, const std::vector<std::string>& args) override {
     return view_->Inject(verb, node, args);
@@ -51,41 +52,6 @@ class TWindowView : public gui::TView, public gui::IViewSink {
   }
   bool interactive = false;
 
-  // ---- the sink ----
-  const gui::TObjNode* Node(int number) override { return gui::Gui(t_).Find(number); }
-  const std::vector<gui::TGuiState::TDrawnText>& DrawnText() override { return gui::Gui(t_).drawnText; }
-  int64_t MainBackground() override { return gui::MainBackground(t_); }
-  void Click(int n, bool dbl) override { gui::UserClick(t_, n, dbl); }
-  void Type(int n, const std::string& text) override { gui::UserType(t_, n, text); }
-  void SelectItem(int n, int index) override { gui::UserSelectItem(t_, n, index); }
-  void Check(int n, bool on) override { gui::UserCheck(t_, n, on); }
-  void Scroll(int n, int position) override { gui::UserScroll(t_, n, position); }
-  void Page(int n, int page) override { gui::UserPage(t_, n, page); }
-  void TreeSelect(int n, int index) override { gui::UserTreeSelect(t_, n, index); }
-  void Cell(int n, int row, int col) override { gui::UserCell(t_, n, row, col); }
-  void Mouse(int n, int slot, int x, int y, unsigned mods) override { gui::UserMouse(t_, n, slot, x, y, mods); }
-  void Key(int n, int slot, int code, unsigned mods) override { gui::UserKey(t_, n, slot, code, mods); }
-  void Drop(int n, const std::vector<std::string>& files) override { gui::UserDrop(t_, n, files); }
-  void SortColumn(int n, int col) override { gui::UserSortColumn(t_, n, col); }
-  void TreeRename(int n, int index, const std::string& text) override { gui::UserTreeRename(t_, n, index, text); }
-  void CellEdited(int n, int row, int col, const std::string& text) override {
-    gui::UserEditCell(t_, n, row, col, text);
-  }
-  void RichType(int n, const std::string& text, const std::vector<gui::TTextRun>& runs) override {
-    gui::UserTypeRich(t_, n, text, runs);
-  }
-  void Hover(int n, bool enter) override { gui::UserEnter(t_, n, enter); }
-  void Track(int n, int x, int y, int w, int h) override { gui::UserTrack(t_, n, x, y, w, h); }
-  void Resize(int n, int w, int h) override { gui::UserResize(t_, n, w, h); }
-  bool TrayShown() override { return gui::Gui(t_).trayIcon; }
-  void Tray(bool right) override { gui::UserTray(t_, right); }
-  void MoveWindow(int n, int x, int y) override { gui::UserMoveWindow(t_, n, x, y); }
-  void Close(int n) override { gui::UserClose(t_, n); }
-  bool NavigateRequest(int n, const std::string& url) override { return gui::UserNavigateRequest(t_, n, url); }
-  void PageReached(int n, const std::string& url, const std::string& title) override {
-    gui::UserPageReached(t_, n, url, title);
-  }
-
  private:
   TTamaBase& t_;
   gui::IWindowView* view_ = nullptr;
@@ -102,18 +68,7 @@ class TWindowDialogs : public gui::TDialogView {
       t.host.Message(r.message, r.caption);
       return gui::ClosedAnswer(r);
     }
-    gui::TDialogAnswer a;
-    switch (gui::TakeScriptAnswer(t, r, a)) {
-      case gui::TScriptAnswer::kTaken: {
-        gui::TDialogAnswer answer = windows_.Show(r, &a);
-        if (gui::TScript* script = gui::ScriptOf(t); script && !answer.shotError.empty())
-          script->Fail(t, script->TakenShots().front(), answer.shotError);
-        return answer;
-      }
-      case gui::TScriptAnswer::kFailed: return a;
-      case gui::TScriptAnswer::kNone: break;
-    }
-    a = windows_.Show(r, nullptr);
+    gui::TDialogAnswer a = windows_.Show(r, nullptr);
     // the user's paths as the dialogs give them back: full, with "/"
     for (std::string& p : a.paths) {
       p = gui::FullName(p);
@@ -122,31 +77,26 @@ class TWindowDialogs : public gui::TDialogView {
     if (!a.paths.empty()) a.text = a.paths.front();
     return a;
   }
+  // the scripted user's answer, filled into the dialog, which is accepted
+  // (the pictures the script asked for taken while it is open)
+  gui::TDialogAnswer Present(TTamaBase& t, const gui::TDialogRequest& r, const gui::TDialogAnswer& a) override {
+    gui::TDialogAnswer answer = windows_.Show(r, &a);
+    if (!answer.shotError.empty())
+      if (gui::TScriptedUser* user = gui::Gui(t).script.get()) user->ShotFailed(t, answer.shotError);
+    return answer;
+  }
+  bool PicturesOpenDialogs() const override { return true; }
   void ProgressChanged(TTamaBase& t) override { windows_.Progress(gui::Dialogs(t).progress); }
 
  private:
   gui::IDialogWindows& windows_;
 };
 
-// The error dialog's answer from the script: `answer continue|debug|stop`
-// (or `cancel`, the close box: stop). False when the next step answers no
-// dialog.
+// The error dialog's answer from the scripted user; false when the next step
+// answers no dialog.
 bool ScriptedErrorAnswer(TTamaBase& t, THost::TErrorAnswer& answer) {
-  gui::TScript* script = gui::ScriptOf(t);
-  if (!script || script->failed) return false;
-  const gui::TStep* step = script->TakeDialogStep(t);
-  if (!step) return false;
-  answer = THost::TErrorAnswer::kStop;
-  if (step->verb == "cancel") return true;
-  const std::string word = step->verb == "answer" && step->args.size() == 1 ? step->args[0] : std::string();
-  if (word == "continue") {
-    answer = THost::TErrorAnswer::kContinue;
-  } else if (word == "debug") {
-    answer = THost::TErrorAnswer::kDebug;
-  } else if (word != "stop") {
-    script->Fail(t, *step, "the error dialog takes answer continue, debug or stop");
-  }
-  return true;
+  gui::TScriptedUser* user = gui::Gui(t).script.get();
+  return user && user->AnswerError(t, answer);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "sjis/sjis.h"
 #include "support/path.h"
 #include "support/textops.h"
+#include "support/writes.h"
 
 namespace tama::support {
 
@@ -47,28 +48,6 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
-
-bool IsDirNoFollow(const std::string& p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool ReplaceLink(const std::string& from, const std::string& to, std::string& reason) {
-  std::string target(PATH_MAX, '\0');
-  ssize_t n = readlink(from.c_str(), target.data(), target.size());
-  if (n < 0) {
-    reason = Reason();
-    return false;
-  }
-  target.resize(static_cast<size_t>(n));
-  struct stat st;
-  if (lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(to.c_str());
-  if (symlink(target.c_str(), to.c_str()) != 0) {
-    reason = Reason();
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -142,88 +121,31 @@ bool IsSecurityIniNative(std::string_view native) {
   return true;
 }
 
-bool CopyOneFile(const std::string& from, const std::string& to, std::string& reason) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    reason = Reason();
+bool CopyTree(const std::string& from, const std::string& to, std::string& reason) {
+  TFolder folder;
+  const std::string place = EntryPlace(to);
+  if (!folder.Open(NativeDirName(place))) {
+    reason = std::strerror(errno);
     return false;
   }
-  struct stat src;
-  if (fstat(in, &src) != 0 || S_ISDIR(src.st_mode)) {
-    reason = "not a file";
-    close(in);
+  TCopyReport report;
+  if (!CopyInto(folder, NativeBaseName(place), from, report)) {
+    reason = report.reason;
     return false;
   }
-  struct stat dst;
-  if (stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-    reason = "the same file";
-    close(in);
-    return false;
-  }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src.st_mode & 0777);
-  if (out < 0) {
-    reason = Reason();
-    close(in);
-    return false;
-  }
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t got = read(in, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    if (!WriteAll(out, buf, static_cast<size_t>(got))) {
-      ok = false;
-      break;
-    }
-  }
-  if (!ok) reason = Reason();
-  close(in);
-  if (close(out) != 0 && ok) {
-    ok = false;
-    reason = Reason();
-  }
-  return ok;
+  return true;
 }
 
-bool CopyTree(const std::string& from, const std::string& to, std::string& reason) {
+bool ContainsSecurityIni(const std::string& path, int depth) {
+  if (IsSecurityIniNative(path)) return true;
   struct stat st;
-  if (lstat(from.c_str(), &st) != 0) {
-    reason = Reason();
-    return false;
-  }
-  if (S_ISLNK(st.st_mode)) return ReplaceLink(from, to, reason);
-  if (!S_ISDIR(st.st_mode)) {
-    if (IsSecurityIniNative(to)) {
-      reason = "security.ini";
-      return false;
-    }
-    return CopyOneFile(from, to, reason);
-  }
-  const std::string absFrom = AbsolutePath(from), absTo = AbsolutePath(to);
-  if (IsInsideFolder(absFrom, absTo)) {
-    reason = "a folder cannot be copied into itself";
-    return false;
-  }
-  if (mkdir(to.c_str(), (st.st_mode & 0777) | 0700) != 0 && !(errno == EEXIST && IsDirNoFollow(to))) {
-    reason = Reason();
-    return false;
-  }
+  if (depth > 256 || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   std::vector<TDirEntry> entries;
-  if (!ListFolder(from, entries)) {
-    reason = Reason();
-    return false;
-  }
-  bool ok = true;
-  for (const auto& e : entries) {
-    if (IsSecurityIniNative(e.name)) continue;
-    if (!CopyTree(JoinNative(from, e.name), JoinNative(to, e.name), reason)) ok = false;
-  }
-  return ok;
+  // a folder that cannot be read may hold one
+  if (!ListFolder(path, entries)) return true;
+  for (const auto& e : entries)
+    if (ContainsSecurityIni(JoinNative(path, e.name), depth + 1)) return true;
+  return false;
 }
 
 bool RemoveTree(const std::string& path, std::string& reason) {
@@ -287,7 +209,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::string
 }
 
 bool MovePath(const std::string& from, const std::string& to, std::string& reason) {
-  if (IsSecurityIniNative(from) || IsSecurityIniNative(to)) {
+  if (IsSecurityIniNative(to) || ContainsSecurityIni(from)) {
     reason = "security.ini";
     return false;
   }
@@ -305,23 +227,7 @@ bool MakeFolders(const std::string& path, std::string& reason) {
     reason = "empty name";
     return false;
   }
-  std::string cur;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    cur.assign(path, 0, j);
-    if (!cur.empty() && cur != "/" && mkdir(cur.c_str(), 0777) != 0) {
-      struct stat st;
-      if (errno != EEXIST || stat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (errno == 0 || errno == EEXIST) errno = ENOTDIR;
-        reason = Reason();
-        return false;
-      }
-    }
-    i = j + 1;
-  }
-  return true;
+  return MakeFoldersAt(WritePlace(path), reason);
 }
 
 // ---- the trash ----
@@ -403,7 +309,7 @@ bool MoveToTrash(const std::string& path, std::string& reason, bool* deleted) {
     reason = Reason();
     return false;
   }
-  if (IsSecurityIniNative(path)) {
+  if (ContainsSecurityIni(path)) {
     reason = "security.ini";
     return false;
   }

@@ -31,11 +31,14 @@ bool HasWildcard(std::string_view sjisName);
 // The native file name is "security.ini" in any case.
 bool IsSecurityIniNative(std::string_view native);
 
-// Copies a file over an existing destination (its permission bits go along).
-bool CopyOneFile(const std::string& from, const std::string& to, std::string& reason);
-// Copies a file, or a folder with everything in it; files named
-// security.ini are not copied. Links are copied as links.
+// Copies a file (its permission bits go along), or a folder with everything
+// in it, to the entry `to` (support/writes.h, CopyInto): what is there is
+// replaced through a temporary file, a link there is replaced, not followed;
+// files named security.ini are not copied. Links are copied as links.
 bool CopyTree(const std::string& from, const std::string& to, std::string& reason);
+// The path is named security.ini, or is a folder that holds one at any depth
+// (links are not entered; a folder that cannot be read counts as holding one).
+bool ContainsSecurityIni(const std::string& path, int depth = 0);
 // Deletes a file (a link itself, never what it points to) or a folder with
 // everything in it; links are never followed. Files named security.ini are
 // left in place (so their folders stay too).
@@ -43,16 +46,18 @@ bool RemoveTree(const std::string& path, std::string& reason);
 // Renames, failing when the destination exists.
 bool RenameNoReplace(const std::string& from, const std::string& to, std::string& reason);
 // Moves a file or folder, replacing an existing destination file; across
-// file systems by copying and deleting.
+// file systems by copying and deleting. Never a folder that holds a file
+// named security.ini, never onto that name.
 bool MovePath(const std::string& from, const std::string& to, std::string& reason);
-// Creates the folder and every missing parent.
+// Creates the folder and every missing parent (MakeFoldersAt of its place:
+// none named security.ini).
 bool MakeFolders(const std::string& path, std::string& reason);
 
 // Moves a file or folder to the trash of the freedesktop layout: the home
 // trash ($XDG_DATA_HOME/Trash, by default ~/.local/share/Trash) for files on
 // its file system, else $topdir/.Trash/$uid or $topdir/.Trash-$uid of the
 // file's mount. Where no trash can take it, it is deleted for good
-// (*deleted is then set).
+// (*deleted is then set). Never a folder that holds a file named security.ini.
 bool MoveToTrash(const std::string& path, std::string& reason, bool* deleted = nullptr);
 
 }  // namespace tama::support

@@ -1,6 +1,7 @@
 #include "support/fmix.h"
 
 #include "support/fileops.h"
+#include "support/writes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -277,14 +278,10 @@ void TFileMixWriter::Write(const std::string& destNative, std::string_view destD
         throw EFileMix("\"" + std::string(destDisplay) + "\"は、合成する元のファイルです。");
     }
   }
-  std::string tmp = destNative + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) throw std::runtime_error(ReadWriteMessage(destDisplay));
-  auto fail = [&](std::runtime_error err) {
-    close(fd);
-    unlink(tmp.c_str());
-    throw err;
-  };
+  TReplaceFile out;
+  if (!out.Open(destNative)) throw std::runtime_error(ReadWriteMessage(destDisplay));
+  const int fd = out.Fd();
+  auto fail = [&](std::runtime_error err) { throw err; };
   std::string head = Header(n, 0);
   head.append(kFileMixRecordSize * n, '\0');
   if (!WriteAll(fd, head.data(), head.size())) fail(std::runtime_error(ReadWriteMessage(destDisplay)));
@@ -310,18 +307,7 @@ void TFileMixWriter::Write(const std::string& destNative, std::string_view destD
   std::string total = Header(n, static_cast<uint32_t>(offset));
   if (pwrite(fd, total.data(), total.size(), 0) != static_cast<ssize_t>(total.size()))
     fail(std::runtime_error(ReadWriteMessage(destDisplay)));
-  // the file gets the permissions a newly created file would have
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  if (close(fd) != 0) {
-    unlink(tmp.c_str());
-    throw std::runtime_error(ReadWriteMessage(destDisplay));
-  }
-  if (rename(tmp.c_str(), destNative.c_str()) != 0) {
-    unlink(tmp.c_str());
-    throw std::runtime_error(ReadWriteMessage(destDisplay));
-  }
+  if (!out.Commit()) throw std::runtime_error(ReadWriteMessage(destDisplay));
 }
 
 std::string BuildFileMix(const std::vector<TFileMixItem>& entries) {

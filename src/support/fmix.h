@@ -157,7 +157,8 @@ struct TFileMixSource {
 class TFileMixWriter {
  public:
   std::vector<TFileMixSource> entries;
-  void Write(const std::string& destNative, std::string_view destDisplay) const;
+  // `destPlace`: where the container goes (support/writes.h, a place).
+  void Write(const std::string& destPlace, std::string_view destDisplay) const;
 };
 // The container in memory (the same layout) from names, bytes and flags.
 struct TFileMixItem {

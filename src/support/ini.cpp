@@ -12,6 +12,7 @@
 
 #include "sjis/lcmap.h"
 #include "sjis/sjis.h"
+#include "support/writes.h"
 
 namespace tama::support {
 
@@ -67,19 +68,6 @@ std::string_view Unquoted(std::string_view v) {
 
 bool HasLineBreak(std::string_view s) {
   return s.find('\r') != std::string_view::npos || s.find('\n') != std::string_view::npos;
-}
-
-// The real path a write replaces: a symbolic link's target (the link stays).
-std::string WriteTarget(const std::string& file) {
-  char buf[PATH_MAX];
-  if (realpath(file.c_str(), buf)) return buf;
-  return file;
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool ReadWhole(const std::string& file, std::string& out, bool& missing) {
@@ -191,47 +179,19 @@ bool ReadIniFile(const std::string& nativeFile, std::string_view section, std::s
   return TIniText(bytes).Read(section, key, value);
 }
 
-TIniWrite WriteIniFile(const std::string& nativeFile, std::string_view section,
+TIniWrite WriteIniFile(const std::string& place, std::string_view section,
                        const std::vector<std::pair<std::string, std::string>>& entries) {
   for (const auto& [key, value] : entries)
     if (!TIniText::Storable(section, key, value)) return TIniWrite::kUnstorable;
-  const std::string target = WriteTarget(nativeFile);
+  // the place: a link is followed by the caller's WritePlace, and stays
+  const std::string& target = place;
   std::string bytes;
   bool missing = false;
   if (!ReadWhole(target, bytes, missing)) return TIniWrite::kFailed;
   TIniText ini(bytes);
   for (const auto& [key, value] : entries) ini.Write(section, key, value);
-  const std::string text = ini.Text();
-
-  mode_t mode = 0666;
-  struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists) mode = st.st_mode & 07777;
-  std::string temp = FolderOf(target) + "/.ini-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return TIniWrite::kFailed;
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (ok) {
-    if (!exists) {
-      // a new file gets the usual mode: 0666 less the umask
-      mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ok = fchmod(fd, mode) == 0;
-  }
-  if (::close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
-    unlink(temp.c_str());
-    return TIniWrite::kFailed;
-  }
+  TReplaceFile out;
+  if (!out.Open(target) || !out.Write(ini.Text()) || !out.Commit()) return TIniWrite::kFailed;
   return TIniWrite::kDone;
 }
 

@@ -50,11 +50,11 @@ bool ReadIniFile(const std::string& nativeFile, std::string_view section, std::s
 
 // The outcome of a write.
 enum class TIniWrite { kDone, kUnstorable, kFailed };
-// Writes the entries into one section of a file (native path): the whole file
-// is read, changed, written to a temporary file in the same folder and renamed
-// over it (its mode kept; a symbolic link is followed and stays). The file is
-// created when it does not exist.
-TIniWrite WriteIniFile(const std::string& nativeFile, std::string_view section,
+// Writes the entries into one section of the file of a place (support/
+// writes.h: a link is followed by WritePlace and stays): the whole file is
+// read, changed, written to a temporary file in the same folder and renamed
+// over it (its mode kept). The file is created when it does not exist.
+TIniWrite WriteIniFile(const std::string& place, std::string_view section,
                        const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace tama::support

@@ -12,6 +12,7 @@
 
 #include "sjis/lcmap.h"
 #include "sjis/sjis.h"
+#include "support/writes.h"
 
 namespace tama::support {
 
@@ -503,16 +504,6 @@ bool ReadAll(int fd, std::string& out) {
   }
 }
 
-bool WriteAll(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    s.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -624,14 +615,12 @@ bool TRegistryFile::BeginChange() {
 
 bool TRegistryFile::EndChange() {
   const std::string text = store_.Export();
-  const std::string temp = path_ + ".tmp";
-  bool ok = false;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ok = WriteAll(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok) ok = rename(temp.c_str(), path_.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
+  // beside the store and then in its place (support/writes.h), owner-only
+  TReplaceFile out;
+  bool ok = out.Open(WritePlace(path_));
+  if (ok) {
+    out.SetMode(0600);
+    ok = out.Write(text) && fsync(out.Fd()) == 0 && out.Commit();
   }
   if (ok) {
     int dfd = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sjis/sjis.h"
+#include "support/writes.h"
 
 namespace tama::support {
 
@@ -41,7 +42,7 @@ std::unique_ptr<TTextFileStream> TTextFileStream::Open(const std::string& native
       default: errno = EINVAL; return nullptr;
     }
   }
-  int fd = open(nativePath.c_str(), flags, 0666);
+  int fd = OpenAtPlace(nativePath, flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

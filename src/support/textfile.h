@@ -26,8 +26,9 @@ class TTextFileStream {
   // deny none). Exclusive takes an advisory lock; the others are not enforced.
   static constexpr int kModeRead = 0, kModeWrite = 1, kModeReadWrite = 2, kModeCreate = 65535;
 
-  // Opens the file; nullptr when it cannot be opened (errno tells why).
-  static std::unique_ptr<TTextFileStream> Open(const std::string& nativePath, int mode);
+  // Opens the file of a place (support/writes.h: OpenAtPlace, never through
+  // a link); nullptr when it cannot be opened (errno tells why).
+  static std::unique_ptr<TTextFileStream> Open(const std::string& place, int mode);
   ~TTextFileStream();
   TTextFileStream(const TTextFileStream&) = delete;
   TTextFileStream& operator=(const TTextFileStream&) = delete;

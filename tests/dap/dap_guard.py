@@ -17,6 +17,10 @@ import socket
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dap_session  # noqa: E402  (the framing of the adapter's messages)
+
 TIMEOUT = 30
 binary, program, mode = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 proc = None
@@ -56,18 +60,10 @@ def refused(sock, what):
 
 
 def read_message(f):
-    length = None
-    while True:
-        line = f.readline()
-        if not line:
-            fail("the adapter closed the editor's connection")
-        line = line.strip()
-        if not line:
-            break
-        key, _, value = line.partition(b":")
-        if key.strip().lower() == b"content-length":
-            length = int(value)
-    return json.loads(f.read(length))
+    message = dap_session.read_message(f)
+    if message is None:
+        fail("the adapter closed the editor's connection")
+    return message
 
 
 def editor_session(port):

@@ -18,6 +18,23 @@ import queue
 TIMEOUT = 20  # seconds any one step may wait
 
 
+def read_message(reader):
+    """One message of the adapter (its header, then its body), None at the
+    end of the stream."""
+    length = None
+    while True:
+        line = reader.readline()
+        if not line:
+            return None
+        line = line.strip()
+        if not line:
+            break
+        key, _, value = line.partition(b":")
+        if key.strip().lower() == b"content-length":
+            length = int(value)
+    return json.loads(reader.read(length).decode("utf-8"))
+
+
 class Channel:
     def __init__(self, reader, writer):
         self.reader, self.writer = reader, writer
@@ -28,20 +45,10 @@ class Channel:
     def _read(self):
         try:
             while True:
-                length = None
-                while True:
-                    line = self.reader.readline()
-                    if not line:
-                        self.messages.put(None)
-                        return
-                    line = line.strip()
-                    if not line:
-                        break
-                    key, _, value = line.partition(b":")
-                    if key.strip().lower() == b"content-length":
-                        length = int(value)
-                body = self.reader.read(length)
-                self.messages.put(json.loads(body.decode("utf-8")))
+                message = read_message(self.reader)
+                self.messages.put(message)
+                if message is None:
+                    return
         except Exception as e:  # the test fails on the missing message
             print("reader:", e)
             self.messages.put(None)

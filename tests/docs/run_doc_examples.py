@@ -6,6 +6,7 @@ Usage: run_doc_examples.py TAMAKAZU FILE.md... [--show]
 
 An example is a fenced block whose info string is "tmk". The blocks after it,
 up to the next "tmk" block, belong to it:
+  ```events   the scripted user (an --events file, passed as prog.ev), optional
   ```input    standard input (answers to the example's dialogs), optional
   ```output   the expected standard output, required
   ```stderr   the expected standard error, optional: what is printed there
@@ -55,7 +56,7 @@ def examples(path):
         if info == "tmk":
             current = {"line": line, "program": text, "norun": rest.strip() == "norun"}
             result.append(current)
-        elif current is not None and info in ("input", "output", "stderr"):
+        elif current is not None and info in ("events", "input", "output", "stderr"):
             current[info] = text
     return result
 
@@ -68,6 +69,11 @@ def run(binary, ex):
     with tempfile.TemporaryDirectory(prefix="tmkdoc") as work:
         with open(os.path.join(work, "prog.tmk"), "w", encoding="utf-8") as f:
             f.write(ex["program"] + "\n")
+        events = []
+        if "events" in ex:
+            with open(os.path.join(work, "prog.ev"), "w", encoding="utf-8") as f:
+                f.write(ex["events"] + "\n")
+            events = ["--events", "prog.ev"]
         env = dict(os.environ)
         for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
                          ("XDG_CACHE_HOME", "cache"), ("TMPDIR", "tmp")):
@@ -77,7 +83,7 @@ def run(binary, ex):
         env.pop("WAYLAND_DISPLAY", None)
         stdin = ex.get("input")
         try:
-            p = subprocess.run([binary, "--headless", "-security", "low", "prog.tmk"], cwd=work, env=env,
+            p = subprocess.run([binary, "--headless", "-security", "low"] + events + ["prog.tmk"], cwd=work, env=env,
                                input=(stdin + "\n").encode() if stdin is not None else b"",
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BOUND)
         except subprocess.TimeoutExpired:

@@ -11,35 +11,38 @@ import tempfile
 
 BIN = os.path.abspath(sys.argv[1])
 
+# the message of the unknown word ない命令 that most cases fail with
+UNDEFINED = "エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！"
+
 # name, files {path: text} (the program is p.tmk), the program as named on the
 # command line, the expected editor line, the expected log line number
 CASES = [
     ("line break", {"p.tmk": "「一」と、表示\nない命令\n「三」と、表示\n"}, "p.tmk",
-     "p.tmk:2: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 3),
+     "p.tmk:2: " + UNDEFINED, 3),
     ("full stop", {"p.tmk": "「一」と、表示\nない命令。「三」と、表示\n"}, "p.tmk",
-     "p.tmk:2: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 2),
+     "p.tmk:2: " + UNDEFINED, 2),
     ("semicolon", {"p.tmk": "「a」と、表示;ない命令;「b」と、表示\n"}, "p.tmk",
-     "p.tmk:1: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 1),
+     "p.tmk:1: " + UNDEFINED, 1),
     ("after a full stop on its line", {"p.tmk": "「a」と、表示。ない命令\n「b」と、表示\n"}, "p.tmk",
-     "p.tmk:1: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 2),
+     "p.tmk:1: " + UNDEFINED, 2),
     ("continued with a comma", {"p.tmk": "「a」と、\n「b」と、\n表示\n"}, "p.tmk",
      # (a message with lines of its own is one line here)
      "p.tmk:1: エラー: \"表示\"命令の引数に誤りがあります。引数が多いです。\"`a`と \"", None),
     ("in a label", {"p.tmk": "サブを、呼ぶ\n「後」と、表示\n*サブ\n  「x」と、表示\n  ない命令\n  戻る\n"}, "p.tmk",
-     "p.tmk:5: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 6),
+     "p.tmk:5: " + UNDEFINED, 6),
     ("in a block body", {"p.tmk": "2回\n(\n  「a」と、表示\n  ない命令\n)\n"}, "p.tmk",
-     "p.tmk:4: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", None),
+     "p.tmk:4: " + UNDEFINED, None),
     ("in a one-line body", {"p.tmk": "「a」と、表示\n2回 ない命令\n「b」と、表示\n"}, "p.tmk",
-     "p.tmk:2: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", None),
+     "p.tmk:2: " + UNDEFINED, None),
     ("in a condition's block", {"p.tmk": "もし 1=1 ならば\n  ない命令\n「b」と、表示\n"}, "p.tmk",
-     "p.tmk:2: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", None),
+     "p.tmk:2: " + UNDEFINED, None),
     ("in an included file", {"p.tmk": "「a」と、表示\n「inc.tmk」を、取り込む\n",
                              "inc.tmk": "「i」と、表示\n\nない命令\n"}, "p.tmk",
-     "inc.tmk:3: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 3),
+     "inc.tmk:3: " + UNDEFINED, 3),
     ("in たまかずする", {"p.tmk": "「a」と、表示\nSは、『「x」と、表示\nない命令』\nSを、たまかずする\n"}, "p.tmk",
-     "p.tmk:4: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", None),
+     "p.tmk:4: " + UNDEFINED, None),
     ("a label called from たまかずする", {"p.tmk": "「サブ」を、たまかずする\n*サブ\n  ない命令\n  戻る\n"}, "p.tmk",
-     "p.tmk:3: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 4),
+     "p.tmk:3: " + UNDEFINED, 4),
     ("a command's own error", {"p.tmk": "「a」と、表示\niを、1から、「x」まで、繰り返す\n"}, "p.tmk",
      "p.tmk:2: エラー: \"繰返\"には、数値を指定してください。", 2),
     ("an assignment", {"p.tmk": "「a」と、表示\n回数は、3\n「b」と、表示\n"}, "p.tmk",
@@ -50,7 +53,7 @@ CASES = [
      "p.tmk:3: エラー: 「」または\"\"が対応していません。『b と、表示 』の近く", 3),
     ("a program in a folder and its include", {"d/p.tmk": "「sub/inc.tmk」を、取り込む\n",
                                                "d/sub/inc.tmk": "\nない命令\n"}, "d/p.tmk",
-     "d/sub/inc.tmk:2: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", 2),
+     "d/sub/inc.tmk:2: " + UNDEFINED, 2),
 ]
 
 # -debug: the source line as written and a caret under the item
@@ -61,7 +64,7 @@ DEBUG_CASES = [
     ("tab before the item", {"p.tmk": "\t表事\n"},
      ["p.tmk:1: エラー: \"表事\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", "\t表事", "\t^"]),
     ("in a block body", {"p.tmk": "2回 (「a」と、表示。ない命令)\n"},
-     ["p.tmk:1: エラー: \"ない命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！",
+     ["p.tmk:1: " + UNDEFINED,
       "2回 (「a」と、表示。ない命令)", "                    ^"]),
 ]
 

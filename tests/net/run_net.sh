@@ -41,8 +41,8 @@ if [ -f "$base.env" ]; then
 fi
 ( cd "$work/run" && bounded "the run of $name.tmk" env "${env[@]}" "$bin" "${args[@]}" </dev/null >"$work/stdout" 2>"$work/stderr" )
 code=$?
-# the run folder's own path reads RUN
-sed -i "s#$work/run#RUN#g" "$work/stdout" "$work/stderr"
+# the run folder's own path reads RUN, the folder around it WORK
+sed -i -e "s#$work/run#RUN#g" -e "s#$work#WORK#g" "$work/stdout" "$work/stderr"
 # NET_STDOUT=FILE keeps what the program printed (to write NAME.out)
 [ -n "${NET_STDOUT:-}" ] && cp "$work/stdout" "$NET_STDOUT"
 fail=0

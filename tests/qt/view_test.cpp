@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cstdio>
@@ -352,6 +353,27 @@ TEST_F(ViewTest, ObjectsOnATabPageGoOnTheirPage) {
   EXPECT_EQ(bw->parentWidget(), tw->widget(1));
 }
 
+TEST_F(ViewTest, ObjectsPlacedOnAScrollAreaShowInItsArea) {
+  TObjNode& scroll = Make(kScroll, 10, 10, 120, 80);
+  scroll.background = 0x00FFFF;  // blue, green, red from the top: yellow
+  view_->Changed(scroll);
+  auto* area = Widget<QScrollArea>(scroll);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->palette().color(QPalette::Window), QColor(255, 255, 0));
+  // placed after the area was made, then moved: the area holds it each time
+  TObjNode& b = Make(kButton, 5, 5, 75, 25);
+  b.parent = scroll.number;
+  scroll.children.push_back(b.number);
+  view_->Changed(b);
+  auto* bw = Widget<QPushButton>(b);
+  ASSERT_NE(bw, nullptr);
+  EXPECT_EQ(bw->parentWidget(), area->widget());
+  EXPECT_TRUE(area->widget()->rect().contains(bw->geometry())) << area->widget()->width();
+  b.x = 100;
+  view_->Changed(b);
+  EXPECT_TRUE(area->widget()->rect().contains(bw->geometry())) << area->widget()->width();
+}
+
 TEST_F(ViewTest, ShotOfTheMainWindowShowsDrawnText) {
   sink_.drawn.push_back({10, 10, std::string("\x81\xa1\x81\xa1"), TFont{}});  // two filled squares
   view_->MainDrawn();
@@ -622,6 +644,56 @@ TEST_F(ViewTest, GridEditsAndHeaderClicksAndTreeRenamesAreReported) {
   EXPECT_EQ(sink_.log, (std::vector<std::string>{"edit " + std::to_string(g.number) + " 1 1 9",
                                                   "sort " + std::to_string(g.number) + " 1",
                                                   "rename " + std::to_string(t.number) + " 1 C"}));
+}
+
+// The model resolves the menus' shortcuts: a key going down is offered to it
+// first, and one it takes as a shortcut goes no further, neither to the
+// object's key events nor into the widget.
+class TShortcutSink : public TSink {
+ public:
+  bool Shortcut(int code, unsigned m) override {
+    log.push_back("shortcut " + std::to_string(code) + " " + std::to_string(m));
+    return code == 83 && m == 4;  // Ctrl+S
+  }
+};
+
+TEST(ViewShortcut, AKeyTheModelTakesAsAShortcutGoesNoFurther) {
+  ASSERT_NE(System(), nullptr);
+  TObjNode main;
+  main.name = "main";
+  main.kind = kForm;
+  main.parent = -1;
+  main.w = 640;
+  main.h = 400;
+  main.imgNumber = 0;
+  TObjNode edit;
+  edit.kind = kEdit;
+  edit.number = 1;
+  edit.parent = 0;
+  edit.x = edit.y = 10;
+  edit.w = 121;
+  edit.h = 21;
+  main.children.push_back(1);
+  TShortcutSink sink;
+  sink.nodes[0] = &main;
+  sink.nodes[1] = &edit;
+  IWindowView* view = System()->MakeView(&sink);
+  view->Changed(main);
+  view->Created(edit);
+  QLineEdit* w = nullptr;
+  for (QWidget* candidate : QApplication::allWidgets())
+    if (candidate->property("tamaNumber").toInt() == 1 && candidate->isVisible())
+      if (auto* e = dynamic_cast<QLineEdit*>(candidate)) w = e;
+  ASSERT_NE(w, nullptr);
+  QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "s");
+  QCoreApplication::sendEvent(w, &ctrlS);
+  EXPECT_EQ(sink.log, std::vector<std::string>{"shortcut 83 4"});
+  EXPECT_EQ(w->text(), "");
+  sink.log.clear();
+  QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+  QCoreApplication::sendEvent(w, &d);
+  EXPECT_EQ(sink.log, (std::vector<std::string>{"shortcut 68 0", "key 1 " + std::to_string(kSlotKeyDown) + " 68 0",
+                                                 "type 1 d"}));
 }
 
 }  // namespace

@@ -57,4 +57,5 @@ def main():
         print('%02X%02X%02X' % (p[0], p[1], p[2]))
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -163,8 +163,11 @@ TEST_F(FileCommands, CopyMoveRenameDelete) {
   EXPECT_EQ(Content("xdg/Trash/files/w.txt"), "w");
   EXPECT_FALSE(Exists("other.txt"));
   EXPECT_FALSE(Exists("d"));
-  // a failure that is no error leaves a warning in the log
-  Shown("『none』から、『x』へ、ファイルコピー");
+  // a copy that fails is an error; a failure that is no error leaves a warning in the log
+  ErrorOf("『none』から、『x』へ、ファイルコピー");  // the reason in a warning line, then the error
+  EXPECT_NE(tama.errorLog.Text().find("[エラー] t.tmk(1行目): ファイル\"none\"の、読み込みか書き込みに、失敗しました。"),
+            std::string::npos);
+  Shown("『none』から、『x』へ、ファイル移動");
   EXPECT_NE(tama.errorLog.Text().find("[注　意]"), std::string::npos);
   EXPECT_EQ(ErrorOf("『』へ、フォルダ作成"),
             "[エラー] t.tmk(1行目): \"フォルダ作成\"命令の引数に誤りがあります。引数を指定してください。");

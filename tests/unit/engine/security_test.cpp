@@ -12,6 +12,8 @@
 #include "engine/files_state.h"
 #include "engine/tama.h"
 #include "sjis/convert.h"
+#include "support/path.h"
+#include "support/writes.h"
 
 namespace tama {
 namespace {
@@ -153,6 +155,24 @@ TEST_F(Security, QuestionsAtEachLevel) {
   EXPECT_EQ(host.lastWarning, "セキュリティの警告:このプログラムは、\"security.ini\"を、操作出来ません！");
 }
 
+// A write through a link is asked about where it lands, and the question and
+// the line of a refusal say where that is; a question of a command that does
+// not write at the link's end (a deleted link goes itself) does not.
+TEST_F(Security, QuestionsNameThePlaceALinkLeadsTo) {
+  tama.securityLevel = 1;
+  host.answer = THost::TSecurityAnswer::kNo;
+  const std::string where = "（実際の場所: " + dir_ + "/other/x.txt）";
+  const std::string place = support::WritePlace(support::NativePath("escape\\x.txt"));
+  EXPECT_TRUE(AskSecurityAt(tama, "escape\\x.txt", place, "m"));
+  EXPECT_EQ(host.lastMessage, "m" + where);
+  EXPECT_NE(host.lastUnanswered.find("\"escape\\x.txt\"への操作をしませんでした。" + where), std::string::npos)
+      << host.lastUnanswered;
+  EXPECT_TRUE(AskSecurityAt(tama, "/tmp/x", "/tmp/x", "m"));
+  EXPECT_EQ(host.lastMessage, "m");
+  EXPECT_TRUE(AskSecurity(tama, "escape\\x.txt", "m"));
+  EXPECT_EQ(host.lastMessage, "m");
+}
+
 TEST_F(Security, AnswersForTheRestOfTheProcess) {
   tama.securityLevel = 1;
   host.answer = THost::TSecurityAnswer::kAllYes;
@@ -214,8 +234,34 @@ TEST_F(Security, LevelFromSecurityIni) {
   tama.securityLevel = -1;
   LoadSecurityLevel(tama);
   EXPECT_EQ(tama.securityLevel, 0);
+  // a folder named security.ini in the program folder is no file: the run-time folder's file still decides
+  mkdir((dir_ + "/prog/security.ini").c_str(), 0700);
+  tama.securityLevel = -1;
+  LoadSecurityLevel(tama);
+  EXPECT_EQ(tama.securityLevel, 0);
+  rmdir((dir_ + "/prog/security.ini").c_str());
   EXPECT_EQ(SecurityLevelOfValue("h"), 2);
   EXPECT_EQ(SecurityLevelOfValue("Ｈigh"), 1);
+}
+
+TEST_F(Security, SecurityIniAnywhereOnThePathAndItsSecondNames) {
+  tama.securityLevel = 0;
+  std::ofstream(dir_ + "/prog/security.ini") << "[main.tmk]\nsecurity=low\n";
+  ASSERT_EQ(link((dir_ + "/prog/security.ini").c_str(), (dir_ + "/prog/second.txt").c_str()), 0);
+  std::ofstream(dir_ + "/prog/plain.txt") << "x";
+  struct TCase {
+    std::string target;
+    bool refused;
+  };
+  const TCase cases[] = {
+      {"sub\\SECURITY.INI\\x.txt", true},  // a folder of that name on the way
+      {"second.txt", true},                // a second name of the file that is read
+      {"plain.txt", false},
+      {"security.ini.bak", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AskSecurity(tama, c.target, "m"), c.refused) << c.target;
+  EXPECT_TRUE(IsSecurityIniPlace(tama, dir_ + "/prog/second.txt"));
+  EXPECT_FALSE(IsSecurityIniPlace(tama, dir_ + "/prog/plain.txt"));
 }
 
 TEST(SecurityIni, SectionNamesCompareByCharacter) {

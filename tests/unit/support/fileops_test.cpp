@@ -88,9 +88,9 @@ TEST_F(FileOps, RemoveTreeNeverFollowsLinksAndKeepsSecurityIni) {
 
 TEST_F(FileOps, CopyMoveRename) {
   Put("a.txt", "alpha");
-  ASSERT_TRUE(CopyOneFile(P("a.txt"), P("b.txt"), why_)) << why_;
+  ASSERT_TRUE(CopyTree(P("a.txt"), P("b.txt"), why_)) << why_;
   EXPECT_EQ(Read("b.txt"), "alpha");
-  EXPECT_FALSE(CopyOneFile(P("a.txt"), P("a.txt"), why_));  // never truncates its own source
+  EXPECT_FALSE(CopyTree(P("a.txt"), P("a.txt"), why_));  // never its own source
   EXPECT_EQ(Read("a.txt"), "alpha");
 
   mkdir(P("src").c_str(), 0700);

@@ -1,6 +1,7 @@
 // INI files: lookups, quotes, kept lines, in-place replacement, insertion
 // points, the lines that cannot be stored, and the file writes.
 #include "support/ini.h"
+#include "support/writes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -155,7 +156,8 @@ TEST_F(IniFile, ALinkIsFollowedAndStays) {
   const std::string link = dir_ + "/link.ini";
   ASSERT_EQ(WriteIniFile(file_, "s", {{"k", "1"}}), TIniWrite::kDone);
   ASSERT_EQ(symlink(file_.c_str(), link.c_str()), 0);
-  EXPECT_EQ(WriteIniFile(link, "s", {{"k", "2"}}), TIniWrite::kDone);
+  // the writer writes at the place its caller asked about: the link's target
+  EXPECT_EQ(WriteIniFile(WritePlace(link), "s", {{"k", "2"}}), TIniWrite::kDone);
   struct stat st;
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
