@@ -94,12 +94,19 @@ void TTamaBase::CheckRunControl() {
   }
 }
 
-const char* SentenceEnd(TTamaBase& t, const char* p) {
+namespace {
+
+// The end of the sentence at p: its line break, ; or the end of the text,
+// past literals, parentheses and lines joined by a trailing & (with the
+// line's number and colon after the break). One walk for both entries below;
+// they differ only in how a literal and a parenthesis are read.
+template <typename Literal, typename Paren>
+const char* WalkSentence(const char* p, Literal&& literal, Paren&& paren) {
   while (*p && *p != '\r' && *p != '\n' && *p != ';') {
     if (*p == '"' || *p == '`') {
-      t.ReadLiteralChecked(p);
+      literal(p);
     } else if (*p == '(') {
-      t.ReadParenthesisedChecked(p);
+      paren(p);
     } else if (*p == '&') {
       const char* q = p + 1;
       while (*q == ' ' || *q == '\t') ++q;
@@ -118,32 +125,20 @@ const char* SentenceEnd(TTamaBase& t, const char* p) {
   return p;
 }
 
+}  // namespace
+
+const char* SentenceEnd(TTamaBase& t, const char* p) {
+  return WalkSentence(
+      p, [&t](const char*& q) { t.ReadLiteralChecked(q); }, [&t](const char*& q) { t.ReadParenthesisedChecked(q); });
+}
+
 bool ScanSentenceEnd(const char* p, const char*& end) {
   try {
-    while (*p && *p != '\r' && *p != '\n' && *p != ';') {
-      if (*p == '"' || *p == '`') {
-        frontend::ReadLiteral(p);
-      } else if (*p == '(') {
-        frontend::ReadParenthesised(p);
-      } else if (*p == '&') {
-        const char* q = p + 1;
-        while (*q == ' ' || *q == '\t') ++q;
-        if (*q == '\r' || *q == '\n') {
-          p = q;
-          while (*p == '\r' || *p == '\n') ++p;
-          while (sjis::IsDigit(*p)) ++p;
-          if (*p == ':') ++p;
-          continue;
-        }
-        ++p;
-      } else {
-        p += sjis::CharLenZ(p);
-      }
-    }
+    end = WalkSentence(
+        p, [](const char*& q) { frontend::ReadLiteral(q); }, [](const char*& q) { frontend::ReadParenthesised(q); });
   } catch (const frontend::TScanError&) {
     return false;
   }
-  end = p;
   return true;
 }
 

@@ -60,33 +60,6 @@ inline bool InPairSet(char c) { return c == '&' || c == '<' || c == '=' || c == 
   throw std::runtime_error(msg);
 }
 
-inline int Level(TOpCode op) {
-  switch (op) {
-    case TOpCode::kMul:
-    case TOpCode::kDiv:
-    case TOpCode::kMod:
-    case TOpCode::kPow:
-      return 4;
-    case TOpCode::kAdd:
-    case TOpCode::kSub:
-    case TOpCode::kJoin:
-      return 3;
-    case TOpCode::kEq:
-    case TOpCode::kNe:
-    case TOpCode::kLt:
-    case TOpCode::kGt:
-    case TOpCode::kGe:
-    case TOpCode::kLe:
-      return 2;
-    case TOpCode::kAnd:
-    case TOpCode::kOr:
-      return 1;
-    case TOpCode::kNone:
-      break;
-  }
-  return 0;
-}
-
 // The evaluator. It reads its tokens from the text, or, while the cursor
 // stands where the form's next token starts, from the form (which gives the
 // same tokens without reading them again).
@@ -184,7 +157,7 @@ class TEvaluator {
     tok_.op = TOpCode::kNone;
   }
 
-  bool IsLevel(int level) const { return tok_.kind == tkOperator && Level(tok_.op) == level; }
+  bool IsLevel(int level) const { return tok_.kind == tkOperator && OpLevel(tok_.op) == level; }
 
   TStrNum Primary() {
     if (tok_.kind == tkOperator) Fail(t_, "演算子「" + tok_.text + "」の位置が不正。");

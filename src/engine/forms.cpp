@@ -125,26 +125,8 @@ bool ArithOperand(const TTermForm& term) {
          (!term.hashAfter || term.digitIndexes);
 }
 
-inline int LevelOf(TOpCode op) {
-  switch (op) {
-    case TOpCode::kMul:
-    case TOpCode::kDiv:
-    case TOpCode::kMod:
-    case TOpCode::kPow:
-      return 4;
-    case TOpCode::kAdd:
-    case TOpCode::kSub:
-      return 3;
-    case TOpCode::kAnd:
-    case TOpCode::kOr:
-      return 1;
-    case TOpCode::kJoin:
-    case TOpCode::kNone:
-      return 0;
-    default:
-      return 2;
-  }
-}
+// The arithmetic program joins no texts: & is no operator of it.
+inline int LevelOf(TOpCode op) { return op == TOpCode::kJoin ? 0 : OpLevel(op); }
 
 // The program of an expression whose tokens were all read once and that is
 // arithmetic only (see TArithForm); none for any other.

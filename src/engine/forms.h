@@ -81,6 +81,15 @@ enum class TOpCode : uint8_t {
   kAnd, kOr,               // level 1
 };
 
+// The level an operator binds at (4 the tightest, 1 the loosest, 0 none), by
+// the order of the codes above: one table for the evaluator and the
+// arithmetic programs.
+constexpr int OpLevel(TOpCode op) {
+  constexpr int kLevels[] = {0, 4, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 1, 1};
+  static_assert(sizeof kLevels / sizeof kLevels[0] == static_cast<size_t>(TOpCode::kOr) + 1);
+  return kLevels[static_cast<int>(op)];
+}
+
 // An operator's code from its text (one or two characters); kNone for a
 // text that is no operator of any level.
 TOpCode OpCodeOf(std::string_view op);

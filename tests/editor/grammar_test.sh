@@ -12,6 +12,11 @@ if [ ! -x "$tool" ]; then
     echo "npm is not installed: the grammar test is skipped"; exit 77
   fi
   mkdir -p "$tools"
+  # the registry's certificates as the system trusts them (Node keeps a list
+  # of its own otherwise, and a proxy's authority is only in the system's)
+  if [ -z "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r /etc/ssl/certs/ca-certificates.crt ]; then
+    export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+  fi
   if ! HOME="$tools/home" npm_config_cache="$tools/cache" bounded_for $((TEST_BOUND * 6)) "npm install of the grammar-test tool" \
        npm install --prefix "$tools" --no-audit --no-fund --loglevel=error vscode-tmgrammar-test@0.1.3 >"$tools/install.log" 2>&1; then
     cat "$tools/install.log"
