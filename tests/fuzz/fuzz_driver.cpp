@@ -601,13 +601,18 @@ std::vector<std::string> SeedFiles(const std::vector<std::string>& folders) {
   return files;
 }
 
-int Fuzz(const TOptions& opt) {
+// The texts of the seed programs; none (and a message) when the folders hold
+// none.
+std::vector<std::string> SeedPool(const TOptions& opt) {
   std::vector<std::string> pool;
   for (const std::string& f : SeedFiles(opt.seedFolders)) pool.push_back(ReadFile(f));
-  if (pool.empty()) {
-    std::fprintf(stderr, "tamakazu_fuzz: no seed programs (*.tmk) in the folders given\n");
-    return 2;
-  }
+  if (pool.empty()) std::fprintf(stderr, "tamakazu_fuzz: no seed programs (*.tmk) in the folders given\n");
+  return pool;
+}
+
+int Fuzz(const TOptions& opt) {
+  std::vector<std::string> pool = SeedPool(opt);
+  if (pool.empty()) return 2;
   const size_t seeds = pool.size();
   std::error_code ec;
   fs::create_directories(opt.out, ec);
@@ -947,12 +952,8 @@ TOutcome RunWriteChild(const std::string& input, const TBox& b, int level, const
 }
 
 int FuzzWrites(const TOptions& opt) {
-  std::vector<std::string> pool;
-  for (const std::string& f : SeedFiles(opt.seedFolders)) pool.push_back(ReadFile(f));
-  if (pool.empty()) {
-    std::fprintf(stderr, "tamakazu_fuzz: no seed programs (*.tmk) in the folders given\n");
-    return 2;
-  }
+  std::vector<std::string> pool = SeedPool(opt);
+  if (pool.empty()) return 2;
   const size_t seeds = pool.size();
   std::error_code ec;
   fs::create_directories(opt.out, ec);
