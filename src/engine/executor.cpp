@@ -702,19 +702,8 @@ void TTamaBase::CollectLabels(const TTextRef& text, const std::string& fileName)
 }
 
 void TTamaBase::DefineLabel(const char*& p, const TTextRef& text, const std::string& fileName) {
-  const char* star = p;
-  if (p[1] == '*') {
-    p += 2;
-    return;
-  }
-  ++p;
-  std::string_view name = ReadWord(p);
+  const std::string_view name = frontend::ReadLabelDefinition(text->begin(), p);
   if (name.empty()) return;
-  const char* b = star - 1;
-  while (b >= text->begin() && (*b == ' ' || *b == '\t')) --b;
-  bool startOk = b < text->begin() || *b == '\t' || *b == '\n' || *b == '\r' || *b == ':';
-  bool endOk = *p == 0 || *p == '\n' || *p == '\r';
-  if (!startOk || !endOk) return;
   if (words.Find(name, false)) {
     Jump({text, p});
     Raise("ラベル\"" + std::string(name) + "\"の定義に失敗しました。既に単語として使われています。");

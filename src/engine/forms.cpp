@@ -17,6 +17,18 @@ TTermForm::TTermForm(TTermForm&&) noexcept = default;
 TTermForm& TTermForm::operator=(TTermForm&&) noexcept = default;
 TTermForm::~TTermForm() = default;
 
+// A literal without "{…}" in a double-quoted part: its value does not depend
+// on the run.
+bool PlainLiteral(std::string_view lit) {
+  if (lit.empty() || lit[0] != '"') return true;
+  static constexpr std::string_view kBrace = "｛";
+  for (size_t i = 0; i < lit.size(); i += sjis::CharLen(lit, i)) {
+    if (lit[i] == '{') return false;
+    if (lit.compare(i, kBrace.size(), kBrace) == 0) return false;
+  }
+  return true;
+}
+
 TOpCode OpCodeOf(std::string_view op) {
   static constexpr struct {
     std::string_view text;
@@ -38,18 +50,6 @@ using frontend::SkipBlanks;
 using frontend::SkipSpaces;
 
 namespace {
-
-// A literal without "{…}" in a double-quoted part: its value does not depend
-// on the run.
-bool PlainLiteral(std::string_view lit) {
-  if (lit.empty() || lit[0] != '"') return true;
-  static constexpr std::string_view kBrace = "｛";
-  for (size_t i = 0; i < lit.size(); i += sjis::CharLen(lit, i)) {
-    if (lit[i] == '{') return false;
-    if (lit.compare(i, kBrace.size(), kBrace) == 0) return false;
-  }
-  return true;
-}
 
 // A byte after which ReadTerm takes the word path.
 bool StartsWord(char c) {

@@ -90,6 +90,10 @@ constexpr int OpLevel(TOpCode op) {
   return kLevels[static_cast<int>(op)];
 }
 
+// A literal without "{…}" in a double-quoted part: its value does not depend
+// on the run.
+bool PlainLiteral(std::string_view lit);
+
 // An operator's code from its text (one or two characters); kNone for a
 // text that is no operator of any level.
 TOpCode OpCodeOf(std::string_view op);

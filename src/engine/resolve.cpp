@@ -82,18 +82,6 @@ TItemAct Classify(std::string_view item, bool isWord, const char* after) {
   return TItemAct::kPush;
 }
 
-// A literal without "{…}" in a double-quoted part: its value does not depend
-// on the run.
-bool PlainLiteral(std::string_view lit) {
-  if (lit.empty() || lit[0] != '"') return true;
-  static constexpr std::string_view kBrace = "｛";
-  for (size_t i = 0; i < lit.size(); i += sjis::CharLen(lit, i)) {
-    if (lit[i] == '{') return false;
-    if (lit.compare(i, kBrace.size(), kBrace) == 0) return false;
-  }
-  return true;
-}
-
 void ReadAssignment(const TTamaBase& tc, const char* q, TToken& tok);
 
 // The element item that takes the word w pushed before it ("A#i", "A#i#j"

@@ -27,6 +27,22 @@ inline int HexValue(char c) {
 }
 }  // namespace
 
+std::string_view ReadLabelDefinition(const char* begin, const char*& p) {
+  const char* star = p;
+  if (p[1] == '*') {
+    p += 2;
+    return {};
+  }
+  ++p;
+  const std::string_view name = ReadWord(p);
+  if (name.empty()) return {};
+  const char* b = star - 1;
+  while (b >= begin && (*b == ' ' || *b == '\t')) --b;
+  const bool startOk = b < begin || *b == '\t' || *b == '\n' || *b == '\r' || *b == ':';
+  const bool endOk = *p == 0 || *p == '\n' || *p == '\r';
+  return startOk && endOk ? name : std::string_view();
+}
+
 std::string ReadNumber(const char*& p) {
   SkipBlanks(p);
   std::string sign;

@@ -39,6 +39,13 @@ std::string_view ReadLiteral(const char*& p, const char* limit = nullptr);
 // unbalanced text raises "\")\"が対応していません。" with the cursor after "(".
 std::string_view ReadParenthesised(const char*& p);
 
+// Cursor on a "*" of the text that starts at `begin`: the name of the label
+// it defines, with the cursor after the name, when the star stands first on
+// its line (after blanks, or after a line number's colon) and the name ends
+// the line; empty otherwise ("**" is passed over whole). The interpreter and
+// the static check read label definitions by this one rule.
+std::string_view ReadLabelDefinition(const char* begin, const char*& p);
+
 // The back-quoted value form.
 std::string QuoteValue(std::string_view v);
 std::string UnquoteValue(std::string_view v);

@@ -405,18 +405,8 @@ class TChecker {
 
   void DefineLabel(const char*& p) {
     const char* star = p;
-    if (p[1] == '*') {
-      p += 2;
-      return;
-    }
-    ++p;
-    std::string_view name = ReadWord(p);
+    const std::string_view name = frontend::ReadLabelDefinition(text_, p);
     if (name.empty()) return;
-    const char* b = star - 1;
-    while (b >= text_ && (*b == ' ' || *b == '\t')) --b;
-    const bool startOk = b < text_ || *b == '\t' || *b == '\n' || *b == '\r' || *b == ':';
-    const bool endOk = *p == 0 || *p == '\n' || *p == '\r';
-    if (!startOk || !endOk) return;
     const TPlace place = a_.files[file_].PlaceOfCanonical(Off(star));
     const std::string n(name);
     if (auto it = labels_.find(n); it != labels_.end()) {
