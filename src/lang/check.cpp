@@ -1036,7 +1036,7 @@ class TChecker {
         break;
       }
       case TSpecial::kRename:
-        if (const TArg* spec = arg(1); spec && spec->kind == TItem::kLiteral) Rename(LiteralContent(spec->text));
+        if (const TArg* names = arg(1); names && names->kind == TItem::kLiteral) Rename(LiteralContent(names->text));
         break;
       case TSpecial::kImport:
         if (const TArg* n = arg(2); n && n->kind == TItem::kLiteral) {
@@ -1105,9 +1105,10 @@ class TChecker {
         if (a.present && a.kind == TItem::kWord) NoBlank(a.text, a.at);
   }
 
-  // 名義変更's new specification: its last word is a command from now on.
-  void Rename(const std::string& spec) {
-    std::string s = frontend::FoldText(spec);
+  // 名義変更's argument (an argument pattern, then a name): its last word is a
+  // command from now on.
+  void Rename(const std::string& names) {
+    std::string s = frontend::FoldText(names);
     if (!s.empty() && s.back() == ';') s.pop_back();
     std::vector<std::string> tokens;
     std::string word;
