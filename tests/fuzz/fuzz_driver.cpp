@@ -601,6 +601,14 @@ std::vector<std::string> SeedFiles(const std::vector<std::string>& folders) {
   return files;
 }
 
+// The monotonic clock in seconds (<chrono> holds a character that the
+// Shift-JIS execution set lacks).
+double MonotonicSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
 // The texts of the seed programs; none (and a message) when the folders hold
 // none.
 std::vector<std::string> SeedPool(const TOptions& opt) {
@@ -632,14 +640,8 @@ int Fuzz(const TOptions& opt) {
   TMutator mutator(seed, LanguageWords());
   std::printf("fuzzing for %.0f s from %zu programs (seed %llu), findings in %s\n", opt.seconds, seeds,
               static_cast<unsigned long long>(seed), opt.out.c_str());
-  // (<chrono> holds a character that the Shift-JIS execution set lacks)
-  auto now = [] {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-  };
-  const double start = now();
-  auto elapsed = [&] { return now() - start; };
+  const double start = MonotonicSeconds();
+  auto elapsed = [&] { return MonotonicSeconds() - start; };
   std::map<std::string, int> kinds;  // fault line -> inputs found with it
   uint64_t runs = 0, memoryRuns = 0;
   double lastReport = 0;
@@ -997,13 +999,8 @@ int FuzzWrites(const TOptions& opt) {
     std::printf("not root: the programs run as this user (uid %u) at levels mid and low; the canaries are this "
                 "user's files\n",
                 static_cast<unsigned>(geteuid()));
-  auto now = [] {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-  };
-  const double start = now();
-  auto elapsed = [&] { return now() - start; };
+  const double start = MonotonicSeconds();
+  auto elapsed = [&] { return MonotonicSeconds() - start; };
   std::map<std::string, int> kinds;
   uint64_t runs = 0;
   double lastReport = 0;
