@@ -10,6 +10,7 @@
 #include "gui/kinds.h"
 #include "gui/mainwindow.h"
 #include "gui/objects.h"
+#include "gui/pictures.h"
 #include "gui/properties.h"
 #include "gui/user.h"
 #include "gui/widgets.h"
@@ -463,9 +464,8 @@ void Wait(TAct& a) {
 void NoDialog(TAct& a) { a.Fail("no dialog is open to take \"" + a.step.verb + "\""); }
 
 void Dump(TAct& a) {
-  std::ofstream out(a.Args()[0], std::ios::binary);
-  if (!out) return a.Fail("cannot write " + a.Args()[0]);
-  out << DumpModel(a.t);
+  std::string reason;
+  if (!WriteReplacing(a.Args()[0], DumpModel(a.t), reason)) a.Fail("cannot write " + a.Args()[0] + ": " + reason);
 }
 
 // a picture of 母艦's client area: as its window shows it, or drawn from the
